@@ -1,0 +1,25 @@
+#pragma once
+// The one place that converts between Windows-1251 bytes and Unicode. The tables come
+// from Qt's (ICU's) windows-1251 decoder, so all 256 bytes decode; a character encodes
+// only when it decodes back from some byte, never as "?" or 0x1A.
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tervalia::cp1251 {
+
+QString ToUnicode(std::string_view bytes);
+std::string ToUtf8(std::string_view bytes);
+
+// The bytes of `text`, or nothing when one of its characters has no Windows-1251
+// form; then `firstBad` (when given) gets that character's index in `text`.
+std::optional<std::string> FromUnicode(QStringView text, qsizetype* firstBad = nullptr);
+
+// Whether every character of `text` has a Windows-1251 form.
+bool CanEncode(QStringView text);
+
+} // namespace tervalia::cp1251

@@ -1,0 +1,30 @@
+#include "DataErrors.h"
+
+#include <string>
+
+namespace tervalia {
+namespace {
+
+class Category final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "tervalia-data"; }
+    std::string message(int value) const override
+    {
+        switch (static_cast<DataErrc>(value)) {
+        case DataErrc::NotRegularFile: return "Not a regular file";
+        case DataErrc::SameFile: return "Source and output are the same file";
+        case DataErrc::ShortWrite: return "Short write";
+        }
+        return "Unknown error";
+    }
+};
+
+} // namespace
+
+const std::error_category& DataCategory() noexcept
+{
+    static const Category category;
+    return category;
+}
+
+} // namespace tervalia

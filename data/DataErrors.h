@@ -1,0 +1,24 @@
+#pragma once
+// Failures of the data file operations that errno has no name for.
+
+#include <system_error>
+
+namespace tervalia {
+
+enum class DataErrc {
+    NotRegularFile = 1, // a FIFO, a device or a socket where a file was expected
+    SameFile,           // conversion source and output are one file
+    ShortWrite,         // the system took fewer bytes than given and said nothing
+};
+
+const std::error_category& DataCategory() noexcept;
+
+inline std::error_code make_error_code(DataErrc e) noexcept
+{
+    return {static_cast<int>(e), DataCategory()};
+}
+
+} // namespace tervalia
+
+template <>
+struct std::is_error_code_enum<tervalia::DataErrc> : std::true_type {};

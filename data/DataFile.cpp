@@ -1,0 +1,239 @@
+#include "DataFile.h"
+
+#include "Codec.h"
+#include "DataErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tervalia {
+namespace {
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr char kEndMark = 0x1A;
+constexpr std::string_view kCrLf = "\r\n";
+
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
+}
+
+std::error_code KindError(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                               : make_error_code(DataErrc::NotRegularFile);
+}
+
+// Writes all of `bytes` at `offset`, going on after short writes.
+std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            return make_error_code(DataErrc::ShortWrite);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return {};
+}
+
+std::error_code WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            return make_error_code(DataErrc::ShortWrite);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+// Closes the descriptor on every way out of AppendDataLine; the lock goes with it.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string ReadDataLine(LineReader& reader)
+{
+    const std::string_view line = reader.ReadLine();
+    if (line.size() % 4 != 0)
+        throw DecodeError(reader.LineNumber());
+    std::string text;
+    AppendDecodedGroups(line, text);
+    const std::string_view trimmed = TrimControl(text);
+    return std::string(trimmed);
+}
+
+LineWriter::LineWriter(const std::string& path)
+{
+    // O_NONBLOCK: a FIFO without a reader is refused at once instead of hanging.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd_ < 0) {
+        error_ = LastError();
+        return;
+    }
+    ownsFd_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = KindError(st);
+        ::close(fd_);
+        fd_ = -1;
+        ownsFd_ = false;
+    }
+}
+
+LineWriter LineWriter::FromDescriptor(int fd)
+{
+    LineWriter writer;
+    writer.fd_ = fd;
+    return writer;
+}
+
+LineWriter::LineWriter(LineWriter&& other) noexcept
+    : fd_(other.fd_), ownsFd_(other.ownsFd_), buffer_(std::move(other.buffer_)), error_(other.error_)
+{
+    other.fd_ = -1;
+    other.ownsFd_ = false;
+}
+
+LineWriter::~LineWriter()
+{
+    Close();
+}
+
+void LineWriter::Flush()
+{
+    if (!error_ && fd_ >= 0)
+        error_ = WriteAll(fd_, buffer_);
+    buffer_.clear();
+}
+
+void LineWriter::WriteLine(std::string_view line)
+{
+    if (error_ || fd_ < 0)
+        return;
+    buffer_.append(line);
+    buffer_.append(kCrLf);
+    if (buffer_.size() >= kWriteBuffer)
+        Flush();
+}
+
+std::error_code LineWriter::Close()
+{
+    Flush();
+    if (ownsFd_ && ::close(fd_) != 0 && !error_)
+        error_ = LastError();
+    ownsFd_ = false;
+    fd_ = -1;
+    return error_;
+}
+
+void WriteDataLine(LineWriter& writer, std::string_view logicalLine)
+{
+    writer.WriteLine(EncodeLine(logicalLine));
+}
+
+std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine)
+{
+    // No O_CREAT: the program never makes the data file. O_NONBLOCK keeps a FIFO from
+    // hanging us until it is refused.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return LastError();
+    const Descriptor file{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastError();
+    if (!S_ISREG(st.st_mode))
+        return KindError(st);
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return LastError();
+    // The size may have changed while we waited for the lock.
+    if (::fstat(fd, &st) != 0)
+        return LastError();
+    const off_t oldSize = st.st_size;
+
+    // Look at the tail: end marks at the end would hide the note, and a last line
+    // without terminator would swallow it.
+    char tail[4096];
+    const auto tailSize = static_cast<std::size_t>(std::min<off_t>(oldSize, off_t{sizeof tail}));
+    const off_t tailStart = oldSize - static_cast<off_t>(tailSize);
+    std::size_t got = 0;
+    while (got < tailSize) {
+        const ssize_t n = ::pread(fd, tail + got, tailSize - got, tailStart + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? LastError() : make_error_code(std::errc::io_error);
+        got += static_cast<std::size_t>(n);
+    }
+    std::size_t keep = tailSize;
+    while (keep > 0 && tail[keep - 1] == kEndMark)
+        --keep;
+    const std::string_view removedMarks(tail + keep, tailSize - keep);
+    const off_t writeAt = tailStart + static_cast<off_t>(keep);
+
+    std::string bytes;
+    if (writeAt > 0 && (keep == 0 || tail[keep - 1] != '\n'))
+        bytes.append(kCrLf);
+    bytes.append(EncodeLine(logicalLine));
+    bytes.append(kCrLf);
+
+    std::error_code error = WriteAllAt(fd, bytes, writeAt);
+    if (!error && ::fsync(fd) != 0)
+        error = LastError();
+    if (error) {
+        // Put the file back as it was: cut what we wrote, restore the end marks.
+        if (::ftruncate(fd, oldSize) == 0 && !removedMarks.empty())
+            (void)WriteAllAt(fd, removedMarks, writeAt);
+        (void)::fsync(fd);
+    }
+    return error;
+}
+
+ConvertReport ConvertFile(const std::string& sourcePath, const std::string& outputPath)
+{
+    ConvertReport report;
+    struct stat source {}, output {};
+    if (::stat(sourcePath.c_str(), &source) == 0 && ::stat(outputPath.c_str(), &output) == 0 &&
+        source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
+        // Emptying the output would empty the source before it is read.
+        report.output = make_error_code(DataErrc::SameFile);
+        return report;
+    }
+    LineReader reader(sourcePath);
+    LineWriter writer(outputPath);
+    while (!reader.AtEnd()) {
+        WriteDataLine(writer, reader.ReadLine());
+        ++report.lines;
+    }
+    report.source = reader.OpenError() ? reader.OpenError() : reader.ReadError();
+    report.output = writer.Close();
+    if (report.output)
+        report.lines = 0;
+    return report;
+}
+
+} // namespace tervalia

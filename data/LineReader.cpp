@@ -1,0 +1,149 @@
+#include "LineReader.h"
+
+#include "DataErrors.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tervalia {
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr char kEndMark = 0x1A;
+
+// Removes every CR from [begin, end) in place and returns the new end.
+char* DropCarriageReturns(char* begin, char* end)
+{
+    char* cr = static_cast<char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    if (!cr)
+        return end;
+    char* out = cr;
+    for (char* in = cr; in != end; ++in)
+        if (*in != '\r')
+            *out++ = *in;
+    return out;
+}
+
+} // namespace
+
+LineReader::LineReader(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) {
+        openError_ = std::error_code(errno, std::generic_category());
+        eof_ = true;
+        return;
+    }
+    ownsFd_ = true;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        openError_ = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                         : make_error_code(DataErrc::NotRegularFile);
+        ::close(fd_);
+        fd_ = -1;
+        eof_ = true;
+        return;
+    }
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    buffer_ = std::make_unique<char[]>(kBufferSize);
+}
+
+LineReader LineReader::FromDescriptor(int fd)
+{
+    LineReader reader;
+    reader.fd_ = fd;
+    reader.buffer_ = std::make_unique<char[]>(kBufferSize);
+    return reader;
+}
+
+LineReader::LineReader(LineReader&& other) noexcept
+    : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), buffer_(std::move(other.buffer_)),
+      begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)),
+      lineNumber_(other.lineNumber_), openError_(other.openError_), readError_(other.readError_)
+{
+    other.fd_ = -1;
+    other.ownsFd_ = false;
+}
+
+LineReader::~LineReader()
+{
+    if (ownsFd_)
+        ::close(fd_);
+}
+
+bool LineReader::Fill()
+{
+    if (eof_)
+        return false;
+    if (begin_ == end_)
+        begin_ = end_ = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
+        if (n > 0) {
+            end_ += static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readError_ = std::error_code(errno, std::generic_category());
+        eof_ = true;
+        return false;
+    }
+}
+
+bool LineReader::AtEnd()
+{
+    if (begin_ == end_ && !Fill())
+        return true;
+    return buffer_[begin_] == kEndMark;
+}
+
+std::string_view LineReader::Finish(char* begin, char* end, std::size_t next)
+{
+    begin_ = next;
+    ++lineNumber_;
+    if (longLine_.empty())
+        return {begin, static_cast<std::size_t>(DropCarriageReturns(begin, end) - begin)};
+    longLine_.append(begin, end);
+    char* data = longLine_.data();
+    longLine_.resize(static_cast<std::size_t>(DropCarriageReturns(data, data + longLine_.size()) - data));
+    return longLine_;
+}
+
+std::string_view LineReader::ReadLine()
+{
+    longLine_.clear();
+    if (AtEnd())
+        return {};
+    for (;;) {
+        char* begin = buffer_.get() + begin_;
+        const auto size = end_ - begin_;
+        auto* lf = static_cast<char*>(std::memchr(begin, '\n', size));
+        char* stop = lf ? lf : begin + size;
+        // An end mark inside the line ends the line and, since it then stands at the
+        // start of the next one, the file.
+        if (auto* mark = static_cast<char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin))))
+            return Finish(begin, mark, static_cast<std::size_t>(mark - buffer_.get()));
+        if (lf)
+            return Finish(begin, lf, static_cast<std::size_t>(lf - buffer_.get()) + 1);
+        // No terminator in the buffer yet: keep what we have and read more. A line
+        // that outgrows the buffer continues in longLine_.
+        if (longLine_.empty() && begin_ > 0) {
+            std::memmove(buffer_.get(), begin, size);
+            begin_ = 0;
+            end_ = size;
+        } else {
+            longLine_.append(begin, size);
+            begin_ = end_ = 0;
+        }
+        if (!Fill())
+            return Finish(buffer_.get() + begin_, buffer_.get() + end_, end_);
+    }
+}
+
+} // namespace tervalia

@@ -1,0 +1,144 @@
+#include "Codec.h"
+#include "DataErrors.h"
+#include "DataFile.h"
+#include "support/Privileges.h"
+#include "support/TempDir.h"
+
+#include "support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tervalia;
+using testsupport::ReadBytes;
+using testsupport::TempDir;
+using testsupport::WriteBytes;
+
+namespace {
+
+const std::string kNote = "*C08.03 \xca\xf3\xef\xe8\xf2\xfc \xf6\xe2\xe5\xf2\xfb\r\n\xe8 \xf2\xee\xf0\xf2";
+const std::string kEncoded = EncodeLine(kNote) + "\r\n";
+
+struct Tail {
+    const char* name;
+    std::string before;
+    std::string after; // before the encoded note
+};
+
+class AppendTo : public testing::TestWithParam<Tail> {};
+
+TEST_P(AppendTo, StartsOnAFreshVisibleLine)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    WriteBytes(path, GetParam().before);
+    ASSERT_FALSE(AppendDataLine(path, kNote));
+    EXPECT_EQ(ReadBytes(path), GetParam().after + kEncoded);
+
+    LineReader reader(path);
+    std::string last;
+    while (!reader.AtEnd())
+        last = ReadDataLine(reader);
+    EXPECT_EQ(last, kNote);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, AppendTo, testing::Values(
+    Tail{"EmptyFile", "", ""},
+    Tail{"CrLf", "Zm9v\r\n", "Zm9v\r\n"},
+    Tail{"LfOnly", "Zm9v\n", "Zm9v\n"},
+    Tail{"NoFinalTerminator", "Zm9v", "Zm9v\r\n"},
+    Tail{"EndMarkOnItsOwnLine", "Zm9v\r\n\x1a", "Zm9v\r\n"},
+    Tail{"EndMarksAfterALine", "Zm9v\x1a\x1a", "Zm9v\r\n"},
+    Tail{"OnlyAnEndMark", "\x1a", ""}),
+    testsupport::CaseName());
+
+TEST(Append, TwiceGivesTwoLinesInOrder)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    WriteBytes(path, "Zm9v\r\n");
+    ASSERT_FALSE(AppendDataLine(path, "first"));
+    ASSERT_FALSE(AppendDataLine(path, "first"));
+    ASSERT_FALSE(AppendDataLine(path, "second"));
+    EXPECT_EQ(ReadBytes(path), "Zm9v\r\n" + EncodeLine("first") + "\r\n" + EncodeLine("first") + "\r\n" +
+                                   EncodeLine("second") + "\r\n");
+}
+
+TEST(Append, NeverCreatesTheFile)
+{
+    TempDir dir;
+    EXPECT_EQ(AppendDataLine(dir.File("Dorvanta.dat"), kNote), std::errc::no_such_file_or_directory);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Dorvanta.dat")));
+}
+
+TEST(Append, RefusesAFolderAndAFifo)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    EXPECT_EQ(AppendDataLine(dir.File("folder"), kNote), std::errc::is_a_directory);
+    EXPECT_EQ(AppendDataLine(dir.File("fifo"), kNote), DataErrc::NotRegularFile);
+}
+
+TEST(Append, ReadOnlyFileStaysAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    WriteBytes(path, "Zm9v");
+    ::chmod(path.c_str(), 0444);
+    testsupport::WithoutPermissionOverride asUser;
+    EXPECT_EQ(AppendDataLine(path, kNote), std::errc::permission_denied);
+    EXPECT_EQ(ReadBytes(path), "Zm9v");
+}
+
+// The size limit lets the first bytes through and refuses the rest: a torn write
+// that must be taken back whole, with the end mark that was removed for it.
+TEST(Append, AWriteCutShortIsTakenBack)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    const std::string before = "Zm9v\r\n\x1a";
+    WriteBytes(path, before);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = before.size() + 10;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    const std::error_code error = AppendDataLine(path, kNote);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error, std::errc::file_too_large);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A real full disk: a tiny tmpfs in a mount namespace of this test process alone.
+TEST(Append, FullDiskLeavesTheFileAsItWas)
+{
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "mounting a small disk needs root";
+    TempDir dir;
+    ASSERT_EQ(::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=64k"), 0);
+    const std::string path = dir.File("Dorvanta.dat");
+    const std::string before = "Zm9v\r\n\x1a";
+    WriteBytes(path, before);
+    {
+        const int filler = ::open(dir.File("filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (::write(filler, block.data(), block.size()) > 0) {
+        }
+        ::close(filler);
+    }
+    EXPECT_EQ(AppendDataLine(path, std::string(5000, 'n')), std::errc::no_space_on_device);
+    EXPECT_EQ(ReadBytes(path), before);
+    ::umount2(dir.Path().c_str(), MNT_DETACH);
+}
+
+} // namespace

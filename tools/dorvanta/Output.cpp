@@ -1,0 +1,33 @@
+#include "Output.h"
+
+#include "Cp1251.h"
+
+namespace dorvanta {
+
+std::string PrintableLine(std::string_view cp1251Line)
+{
+    std::string escaped;
+    escaped.reserve(cp1251Line.size());
+    for (const char c : cp1251Line) {
+        switch (c) {
+        case '\r': escaped += "\\r"; break;
+        case '\n': escaped += "\\n"; break;
+        case '\\': escaped += "\\\\"; break;
+        default: escaped += c;
+        }
+    }
+    return tervalia::cp1251::ToUtf8(escaped);
+}
+
+bool PutLine(std::string_view utf8)
+{
+    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() && std::fputc('\n', stdout) != EOF;
+}
+
+void Complain(std::string_view text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "dorvanta: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+} // namespace dorvanta
