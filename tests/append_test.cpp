@@ -3,15 +3,13 @@
 #include "DataFile.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
+#include "support/TinyDisk.h"
 
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,26 +117,18 @@ TEST(Append, AWriteCutShortIsTakenBack)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
-// A real full disk: a tiny tmpfs in a mount namespace of this test process alone.
 TEST(Append, FullDiskLeavesTheFileAsItWas)
 {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "mounting a small disk needs root";
     TempDir dir;
-    ASSERT_EQ(::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=64k"), 0);
+    const testsupport::TinyDisk disk(dir.Path().string());
+    if (!disk.Ok())
+        GTEST_SKIP() << "mounting a small disk needs root";
     const std::string path = dir.File("Dorvanta.dat");
     const std::string before = "Zm9v\r\n\x1a";
     WriteBytes(path, before);
-    {
-        const int filler = ::open(dir.File("filler").c_str(), O_WRONLY | O_CREAT, 0600);
-        const std::string block(4096, 'x');
-        while (::write(filler, block.data(), block.size()) > 0) {
-        }
-        ::close(filler);
-    }
+    disk.Fill();
     EXPECT_EQ(AppendDataLine(path, std::string(5000, 'n')), std::errc::no_space_on_device);
     EXPECT_EQ(ReadBytes(path), before);
-    ::umount2(dir.Path().c_str(), MNT_DETACH);
 }
 
 } // namespace

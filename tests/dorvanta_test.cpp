@@ -1,5 +1,6 @@
 // The dorvanta tool as its users run it.
 
+#include "support/DataFiles.h"
 #include "support/Run.h"
 
 #include "support/CaseName.h"
@@ -114,6 +115,53 @@ TEST(DorvantaEncode, Utf8AndWindows1251GiveTheSameLines)
     EXPECT_EQ(fromStdin.out, "ze7i++kg4+7k\r\n\r\n");
 }
 
+TEST(DorvantaShow, PrintsThePageInSectionOrder)
+{
+    TempDir dir;
+    auto lines = testsupport::FixtureLines("calendar.txt");
+    lines.push_back("*C01.01 две\r\nстроки\\");
+    testsupport::WriteDataFile(dir.File("d.dat"), lines);
+    const auto ran = RunIn(dir, kTool + " show d.dat 01.01");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "celebrations\tНовый год\n"
+                       "celebrations\tНовогодние каникулы\n"
+                       "namedays\tИлья, Пётр\n"
+                       "humour\t— Что подарить программисту?\n"
+                       "humour\t— Клавиатуру без клавиши Caps Lock.\n"
+                       "technology\tCtrl+S сохраняет документ.\n"
+                       "sun\t08:58 16:06 07:08\n"
+                       "note\t Вторая заметка о Рождестве\n"
+                       "note\t две\\r\\nстроки\\\\\n");
+}
+
+TEST(DorvantaShow, SaysWhenTheDayIsNotDescribedOrALineIsBad)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), {"*D01.01", "Новый год", "*D00.00"});
+    auto ran = RunIn(dir, kTool + " show d.dat 02.01");
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_EQ(ran.err, "Такой день в календаре не описан!\n");
+    WriteBytes(dir.File("d.dat"), testsupport::ReadBytes(dir.File("d.dat")) + "Zm9\r\n");
+    ran = RunIn(dir, kTool + " show d.dat 01.01");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "celebrations\tНовый год\n");
+    EXPECT_EQ(ran.err, "d.dat:4: Uneven size in DecodeToStream.\n");
+}
+
+TEST(DorvantaSearch, FindsWhatTheWindowFinds)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), testsupport::FixtureLines("calendar.txt"));
+    auto ran = RunIn(dir, kTool + " search --line d.dat ' Рождество '");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "07.01\nРождество Христово\n");
+    ran = RunIn(dir, kTool + " search d.dat 'Купить цветы'");
+    EXPECT_EQ(ran.out, "08.03\n");
+    ran = RunIn(dir, kTool + " search d.dat 'новый год'");
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_EQ(ran.err, "Фрагмент не найден!\n");
+}
+
 struct Usage {
     const char* name;
     std::string args;
@@ -140,6 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Calls, DorvantaUsage, testing::Values(
     Usage{"Folder", "decode .", 1, ".: Is a directory"},
     Usage{"MissingSource", "encode nothing.txt out.dat", 1, "nothing.txt: No such file or directory"},
     Usage{"ConvertWithoutSource", "convert", 1, "Dorvanta.txt: No such file or directory"},
+    Usage{"ShowWithoutDay", "show d.dat", 2, "Usage:"},
+    Usage{"ShowBadDay", "show d.dat 1.1", 2, "DD.MM"},
+    Usage{"ShowMissingFile", "show nothing.dat 01.01", 1, "nothing.dat: No such file or directory"},
+    Usage{"SearchForeignText", "search d.dat '→'", 2, "Windows-1251"},
     Usage{"Help", "--help", 0, ""},
     Usage{"Version", "--version", 0, ""}),
     testsupport::CaseName());

@@ -30,4 +30,15 @@ void Complain(std::string_view text)
     std::fprintf(stderr, "dorvanta: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+std::string Describe(const std::string& path, std::error_code error)
+{
+    return path + ": " + error.message();
+}
+
+void ReportBadLine(const std::string& path, const tervalia::DecodeError& error)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s:%zu: %s\n", path.c_str(), error.line(), error.what());
+}
+
 } // namespace dorvanta

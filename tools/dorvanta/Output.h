@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "Codec.h"
 
 namespace dorvanta {
 
@@ -16,5 +19,11 @@ bool PutLine(std::string_view utf8);
 
 // "dorvanta: <text>" on stderr, after whatever stdout holds.
 void Complain(std::string_view text);
+
+// "PATH: what went wrong".
+std::string Describe(const std::string& path, std::error_code error);
+
+// "FILE:N: Uneven size in DecodeToStream." on stderr, after whatever stdout holds.
+void ReportBadLine(const std::string& path, const tervalia::DecodeError& error);
 
 } // namespace dorvanta

@@ -1,28 +1,12 @@
 // dorvanta: converts, encodes and reads calendar data files with the window's own code.
 
-#include "Codec.h"
-#include "Cp1251.h"
-#include "DataFile.h"
-#include "Output.h"
-
-#include <QStringDecoder>
+#include "Commands.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-using namespace tervalia;
-using dorvanta::Complain;
-
 namespace {
-
-constexpr int kOk = 0;
-constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 constexpr const char* kUsageText =
     "Usage: dorvanta COMMAND [ARGS]\n"
@@ -34,10 +18,29 @@ constexpr const char* kUsageText =
     "                                 (CR, LF and backslash inside a line as \\r, \\n, \\\\)\n"
     "  encode [--cp1251] [SRC [DST]]  encode plain text lines (UTF-8, or Windows-1251\n"
     "                                 with --cp1251); SRC and DST default to stdin/stdout\n"
+    "  show FILE DD.MM                the page of a day as the window shows it:\n"
+    "                                 section<TAB>text lines (celebrations, namedays,\n"
+    "                                 humour, technology, sun, note)\n"
+    "  search [--line] FILE TEXT      the day the window's search opens for TEXT, as\n"
+    "                                 DD.MM (with --line also the line that holds it)\n"
     "\n"
     "Options: --help, --version\n"
     "Exit status: 0 done, 1 a file could not be read or written or a line is bad,\n"
-    "2 wrong usage.\n";
+    "2 wrong usage, 3 the day or the fragment is not in the file.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(std::vector<std::string> args);
+};
+
+constexpr Command kCommands[] = {
+    {"convert", dorvanta::Convert}, {"decode", dorvanta::Decode}, {"encode", dorvanta::Encode},
+    {"show", dorvanta::Show},       {"search", dorvanta::Search},
+};
+
+} // namespace
+
+namespace dorvanta {
 
 int Usage(const std::string& problem)
 {
@@ -45,183 +48,25 @@ int Usage(const std::string& problem)
     return kUsage;
 }
 
-std::string Describe(const std::string& path, std::error_code error)
-{
-    return path + ": " + error.message();
-}
-
-int Convert(const std::vector<std::string>& args)
-{
-    if (args.size() > 2)
-        return Usage("convert takes at most two files");
-    const std::string source = args.size() > 0 ? args[0] : "Dorvanta.txt";
-    const std::string output = args.size() > 1 ? args[1] : "Dorvanta.ddt";
-    const ConvertReport report = ConvertFile(source, output);
-    if (report.source)
-        Complain(Describe(source, report.source));
-    if (report.output)
-        Complain(Describe(output, report.output));
-    return report.Ok() ? kOk : kFailed;
-}
-
-int Decode(const std::vector<std::string>& args)
-{
-    if (args.size() != 1)
-        return Usage("decode takes one file");
-    const std::string& path = args[0];
-    LineReader reader(path);
-    if (reader.OpenError()) {
-        Complain(Describe(path, reader.OpenError()));
-        return kFailed;
-    }
-    while (!reader.AtEnd()) {
-        std::string line;
-        try {
-            line = ReadDataLine(reader);
-        } catch (const DecodeError& error) {
-            std::fflush(stdout);
-            std::fprintf(stderr, "%s:%zu: %s\n", path.c_str(), error.line(), error.what());
-            return kFailed;
-        }
-        if (!dorvanta::PutLine(dorvanta::PrintableLine(line))) {
-            Complain(std::string("standard output: ") + std::strerror(errno));
-            return kFailed;
-        }
-    }
-    if (reader.ReadError()) {
-        Complain(Describe(path, reader.ReadError()));
-        return kFailed;
-    }
-    return kOk;
-}
-
-// Writes to a temporary file beside the target and renames it over the target only
-// when every line was good, so a failed run never destroys an existing file.
-class SafeOutput {
-public:
-    explicit SafeOutput(const std::string& path) : path_(path)
-    {
-        if (path.empty() || path == "-")
-            return;
-        temporary_ = path + ".XXXXXX";
-        const int fd = ::mkstemp(temporary_.data());
-        if (fd < 0) {
-            error_ = std::error_code(errno, std::generic_category());
-            temporary_.clear();
-            return;
-        }
-        ::close(fd);
-    }
-    ~SafeOutput()
-    {
-        if (!temporary_.empty())
-            ::unlink(temporary_.c_str());
-    }
-    std::error_code Error() const { return error_; }
-    std::string Path() const { return temporary_.empty() ? std::string() : temporary_; }
-    std::error_code Commit()
-    {
-        if (!temporary_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0)
-            return {errno, std::generic_category()};
-        temporary_.clear();
-        return {};
-    }
-
-private:
-    std::string path_;
-    std::string temporary_;
-    std::error_code error_;
-};
-
-int Encode(std::vector<std::string> args)
-{
-    bool raw = false;
-    if (!args.empty() && args[0] == "--cp1251") {
-        raw = true;
-        args.erase(args.begin());
-    }
-    if (args.size() > 2)
-        return Usage("encode takes at most two files");
-    const std::string source = args.size() > 0 ? args[0] : "-";
-    const std::string target = args.size() > 1 ? args[1] : "-";
-
-    LineReader reader = source == "-" ? LineReader::FromDescriptor(STDIN_FILENO) : LineReader(source);
-    if (reader.OpenError()) {
-        Complain(Describe(source, reader.OpenError()));
-        return kFailed;
-    }
-    SafeOutput output(target);
-    if (output.Error()) {
-        Complain(Describe(target, output.Error()));
-        return kFailed;
-    }
-    LineWriter writer = target == "-" ? LineWriter::FromDescriptor(STDOUT_FILENO) : LineWriter(output.Path());
-
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const std::string where = source == "-" ? std::string("standard input") : source;
-    while (!reader.AtEnd()) {
-        const std::string_view line = reader.ReadLine();
-        if (raw) {
-            WriteDataLine(writer, line);
-            continue;
-        }
-        const QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-        if (utf8.hasError()) {
-            Complain(where + ":" + std::to_string(reader.LineNumber()) + ": not valid UTF-8");
-            return kFailed;
-        }
-        qsizetype bad = 0;
-        const auto bytes = cp1251::FromUnicode(text, &bad);
-        if (!bytes) {
-            const bool pair = text[bad].isHighSurrogate() && bad + 1 < text.size();
-            const char32_t code = pair ? QChar::surrogateToUcs4(text[bad], text[bad + 1]) : text[bad].unicode();
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
-            Complain(where + ":" + std::to_string(reader.LineNumber()) + ": the character \"" +
-                     text.mid(bad, pair ? 2 : 1).toStdString() + "\" (" + hex + ") has no Windows-1251 form");
-            return kFailed;
-        }
-        WriteDataLine(writer, *bytes);
-    }
-    if (reader.ReadError()) {
-        Complain(Describe(where, reader.ReadError()));
-        return kFailed;
-    }
-    if (const auto error = writer.Close()) {
-        Complain(Describe(target == "-" ? std::string("standard output") : target, error));
-        return kFailed;
-    }
-    if (const auto error = output.Commit()) {
-        Complain(Describe(target, error));
-        return kFailed;
-    }
-    return kOk;
-}
-
-} // namespace
+} // namespace dorvanta
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
-        return Usage("no command given");
+        return dorvanta::Usage("no command given");
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h") {
         std::fputs(kUsageText, stdout);
-        return kOk;
+        return dorvanta::kOk;
     }
     if (command == "--version") {
         std::printf("dorvanta %s\n", TERVALIA_VERSION);
-        return kOk;
+        return dorvanta::kOk;
     }
-    const std::vector<std::pair<std::string, std::function<int(const std::vector<std::string>&)>>> commands = {
-        {"convert", Convert},
-        {"decode", Decode},
-        {"encode", Encode},
-    };
-    for (const auto& [name, run] : commands)
-        if (name == command)
-            return run(args);
-    return Usage("unknown command '" + command + "'");
+    for (const Command& known : kCommands)
+        if (command == known.name)
+            return known.run(std::move(args));
+    return dorvanta::Usage("unknown command '" + command + "'");
 }

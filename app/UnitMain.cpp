@@ -1,0 +1,347 @@
+#include "UnitMain.h"
+
+#include "Clock.h"
+#include "Cp1251.h"
+#include "DataFile.h"
+#include "Dates.h"
+#include "Failures.h"
+#include "Looks.h"
+#include "Messages.h"
+#include "Scans.h"
+#include "ui_UnitMain.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <array>
+
+using namespace tervalia;
+
+namespace {
+
+constexpr const char* kSourceFileName = "Dorvanta.txt";
+constexpr const char* kOutputFileName = "Dorvanta.ddt";
+constexpr const char* kYearText = "2010";
+
+const std::array<QString, 12> kMonthNames = {
+    QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),     QStringLiteral("Апрель"),
+    QStringLiteral("Май"),    QStringLiteral("Июнь"),    QStringLiteral("Июль"),     QStringLiteral("Август"),
+    QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь"),
+};
+
+const std::array<QString, 7> kWeekdayNames = {
+    QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
+    QStringLiteral("Четверг"),     QStringLiteral("Пятница"), QStringLiteral("Суббота"),
+    QStringLiteral("Воскресенье"),
+};
+
+// Month name and day text of the public holidays, tested in this order.
+const std::array<std::pair<QString, QString>, 12> kHolidays = {{
+    {QStringLiteral("Январь"), QStringLiteral("1")},  {QStringLiteral("Январь"), QStringLiteral("2")},
+    {QStringLiteral("Январь"), QStringLiteral("3")},  {QStringLiteral("Январь"), QStringLiteral("4")},
+    {QStringLiteral("Январь"), QStringLiteral("5")},  {QStringLiteral("Январь"), QStringLiteral("7")},
+    {QStringLiteral("Февраль"), QStringLiteral("23")}, {QStringLiteral("Март"), QStringLiteral("8")},
+    {QStringLiteral("Май"), QStringLiteral("1")},     {QStringLiteral("Май"), QStringLiteral("9")},
+    {QStringLiteral("Июнь"), QStringLiteral("12")},   {QStringLiteral("Ноябрь"), QStringLiteral("4")},
+}};
+
+QString Text(std::string_view bytes)
+{
+    return cp1251::ToUnicode(bytes);
+}
+
+// The elements hold only what Windows-1251 can, so this never loses a character.
+std::string Bytes(const QString& text)
+{
+    return cp1251::FromUnicode(text).value_or(std::string());
+}
+
+std::string Trimmed(std::string_view text)
+{
+    return std::string(TrimControl(text));
+}
+
+} // namespace
+
+TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>())
+{
+    ui->setupUi(this);
+    looks::ApplyPixelFonts(this);
+    setFixedSize(size());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn1Click); });
+    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn2Click); });
+    connect(ui->BitBtn3, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn3Click); });
+    connect(ui->BitBtn4, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn4Click); });
+    connect(ui->BitBtn5, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn5Click); });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TMain::Button1Click); });
+    ui->Label12->installEventFilter(this);
+
+    Run(&TMain::FormCreate);
+    creating_ = false;
+}
+
+TMain::~TMain() = default;
+
+void TMain::Run(void (TMain::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        ShowMessage(Text(error.what()), MessageKind::Error);
+    }
+    if (closeRequested_ && !creating_)
+        close();
+}
+
+void TMain::RequestClose()
+{
+    if (creating_) {
+        hide();
+        return;
+    }
+    closeRequested_ = true;
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Label12 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        Run(&TMain::Label12Click);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        // Without a window manager nobody else would give the new window the focus.
+        activateWindow();
+    }
+}
+
+void TMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        // Once only: closing a message box gives the focus back without a new activation.
+        activated_ = true;
+        QMetaObject::invokeMethod(this, [this] { Run(&TMain::FormActivate); }, Qt::QueuedConnection);
+    }
+}
+
+void TMain::FormCreate()
+{
+    FCloseOnActivate = 0;
+    const std::string today = DateToStr(Today());
+    if (std::string_view(today).substr(6, 4) != kYearText) {
+        ShowMessage(QStringLiteral("Это календарь на 2010 г.!"));
+        FCloseOnActivate = 1;
+        RequestClose();
+    }
+    ShowDate(today);
+}
+
+void TMain::FormActivate()
+{
+    if (FCloseOnActivate == 1)
+        RequestClose();
+    if (!FileExists(kDataFileName)) {
+        ShowMessage(QStringLiteral("Файл данных Dorvanta.dat не найден!"));
+        RequestClose();
+    }
+}
+
+void TMain::ShowDate(const std::string& date)
+{
+    for (Memo* pane : {ui->Memo1, ui->Memo2, ui->Memo3, ui->Memo4, ui->Memo5, ui->Memo6})
+        pane->clear();
+
+    const std::string_view year = Chars(date, 7, 4);
+    if (year != kYearText) {
+        ShowMessage(QStringLiteral("Это календарь на 2010 г.!"));
+        RequestClose();
+    }
+    ui->Panel7->setText(Text(year));
+
+    const std::size_t dot = date.find('.');
+    std::string dayText = date.substr(0, dot);
+    if (!dayText.empty() && dayText[0] == '0')
+        dayText = dayText.substr(1, 1);
+    ui->Panel2->setText(Text(dayText));
+
+    const std::string monthText = dot == std::string::npos ? std::string() : date.substr(dot + 1, 2);
+    const int month = StrToInt(monthText);
+    if (month < 1 || month > 12)
+        throw ConversionError("'" + monthText + "' is not a valid month");
+    ui->Panel3->setText(kMonthNames[static_cast<std::size_t>(month - 1)]);
+
+    const int weekday = IsoWeekday(StrToDate(date));
+    ui->Panel1->setText(kWeekdayNames[static_cast<std::size_t>(weekday - 1)]);
+
+    const QString weekdayShown = ui->Panel1->text();
+    const bool weekend = weekdayShown == QStringLiteral("Суббота") || weekdayShown == QStringLiteral("Воскресенье");
+    ui->Panel1->setFontColor(weekend ? looks::kRed : looks::kBlack);
+    const std::pair<QString, QString> shown{ui->Panel3->text(), ui->Panel2->text()};
+    const bool holiday = std::find(kHolidays.begin(), kHolidays.end(), shown) != kHolidays.end();
+    ui->Panel2->setFontColor(holiday ? looks::kRed : looks::kBlack);
+
+    FDay = Chars(date, 1, 2);
+    FMonth = Chars(date, 4, 2);
+    const DayPage page = ScanDay(kDataFileName, FDay, FMonth);
+    if (!page.found) {
+        if (page.error)
+            throw *page.error;
+        ShowMessage(QStringLiteral("Такой день в календаре не описан!"));
+        FShownDate = date;
+        return;
+    }
+    const std::pair<Memo*, const std::vector<std::string>*> sections[] = {
+        {ui->Memo6, &page.celebrations}, {ui->Memo5, &page.nameDays},
+        {ui->Memo1, &page.humour},       {ui->Memo2, &page.technology},
+    };
+    for (const auto& [pane, lines] : sections)
+        for (const std::string& line : *lines)
+            pane->AddLine(Text(line));
+    if (page.sun) {
+        ui->Label7->setText(Text(page.sun->sunrise));
+        ui->Label9->setText(Text(page.sun->sunset));
+        ui->Label11->setText(Text(page.sun->length));
+        for (QLabel* label : {ui->Label7, ui->Label9, ui->Label11})
+            label->adjustSize();
+    }
+    if (page.recordRead) {
+        FShownDate = date;
+        for (const std::string& note : page.notes)
+            ui->Memo3->AddLine(Text(note));
+    }
+    if (page.error)
+        throw *page.error;
+}
+
+void TMain::TurnPage(int days)
+{
+    const std::string joined = FDay + "." + FMonth + "." + std::string(Chars(FShownDate, 7, 4));
+    ShowDate(DateToStr(AddDays(StrToDate(joined), days)));
+}
+
+void TMain::BitBtn2Click()
+{
+    TurnPage(-1);
+}
+
+void TMain::BitBtn3Click()
+{
+    TurnPage(+1);
+}
+
+std::string TMain::Entry() const
+{
+    return Bytes(ui->MaskEdit1->Value());
+}
+
+bool TMain::EntryIsComplete(const std::string& entry, const QString& message)
+{
+    if (TrimControl(entry).size() >= 5)
+        return true;
+    ShowMessage(message);
+    ui->MaskEdit1->setFocus();
+    return false;
+}
+
+bool TMain::EntryIsADate(const std::string& entry, const QString& message)
+{
+    // Without a "." the day text is empty and fails to convert, as in a foreign locale.
+    const std::size_t dot = entry.find('.');
+    const std::string dayText = dot == std::string::npos ? std::string() : entry.substr(0, dot);
+    const std::string monthText = dot == std::string::npos ? std::string() : entry.substr(dot + 1, 2);
+    const int day = StrToInt(dayText);
+    const int month = StrToInt(monthText);
+    const bool longMonth = month == 1 || month == 3 || month == 5 || month == 7 || month == 8 || month == 10 || month == 12;
+    const bool valid = day >= 1 && day <= 31 && month >= 1 && month <= 12 && (day != 31 || longMonth) &&
+                       !(day > 28 && month == 2);
+    if (valid)
+        return true;
+    ShowMessage(message);
+    ui->MaskEdit1->Clear();
+    ui->MaskEdit1->setFocus();
+    return false;
+}
+
+void TMain::BitBtn4Click()
+{
+    const std::string entry = Entry();
+    if (!EntryIsComplete(entry, QStringLiteral("Не введёна дата !")) ||
+        !EntryIsADate(entry, QStringLiteral("Неверно задана дата !")))
+        return;
+    ShowDate(Trimmed(Entry()) + ".2010");
+}
+
+void TMain::BitBtn1Click()
+{
+    const std::string entry = Entry();
+    if (!EntryIsComplete(entry, QStringLiteral("Не введёна дата заметки!")))
+        return;
+    const QString note = ui->Memo4->Text();
+    if (std::all_of(note.begin(), note.end(), [](QChar c) { return c.unicode() < 33; })) {
+        ShowMessage(QStringLiteral("Не введён текст заметки!"));
+        ui->Memo4->setFocus();
+        return;
+    }
+    if (!EntryIsADate(entry, QStringLiteral("Неверно задана дата заметки!")))
+        return;
+    const std::optional<std::string> noteBytes = cp1251::FromUnicode(note);
+    if (!noteBytes) {
+        ShowMessage(QStringLiteral("Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!"));
+        return;
+    }
+    const std::string line = "*C" + entry + " " + *noteBytes;
+    if (const std::error_code error = AppendDataLine(kDataFileName, line)) {
+        ShowMessage(QStringLiteral("Заметка не записана: %1!")
+                        .arg(DescribeFileFailure(error, QString::fromLatin1(kDataFileName))));
+        return;
+    }
+    ShowMessage(QStringLiteral("Заметка записана!"));
+}
+
+void TMain::BitBtn5Click()
+{
+    SeekText(Trimmed(Bytes(ui->Edit5->text())));
+}
+
+void TMain::SeekText(const std::string& fragment)
+{
+    const std::string year(Chars(FShownDate, 7, 4));
+    const SearchResult result = ScanSearch(kDataFileName, fragment, year);
+    if (result.error)
+        throw *result.error;
+    if (!result.hit) {
+        ShowMessage(QStringLiteral("Фрагмент не найден!"));
+        return;
+    }
+    ShowDate(DateToStr(StrToDate(result.hit->day + "." + result.hit->month + "." + year)));
+}
+
+void TMain::Button1Click()
+{
+    const ConvertReport report = ConvertFile(kSourceFileName, kOutputFileName);
+    const QString source = QString::fromLatin1(kSourceFileName), output = QString::fromLatin1(kOutputFileName);
+    if (report.Ok())
+        ShowMessage(QStringLiteral("Файл записан!"));
+    else if (report.output)
+        ShowMessage(QStringLiteral("Файл не записан: %1!").arg(DescribeFileFailure(report.output, output)));
+    else if (report.lines == 0)
+        ShowMessage(QStringLiteral("Файл %1 записан пустым: %2!").arg(output, DescribeFileFailure(report.source, source)));
+    else
+        ShowMessage(QStringLiteral("Файл %1 записан не полностью: %2!").arg(output, DescribeFileFailure(report.source, source)));
+}
+
+void TMain::Label12Click()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral(TERVALIA_SITE_URL)));
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Starts the calendar the way a user starts it: in the user's own calendar folder
+# ($XDG_DATA_HOME/tervalia, by default ~/.local/share/tervalia), whose Dorvanta.dat is
+# copied from the pristine calendar on the first start only and never overwritten
+# afterwards, since it holds the user's notes. The calendar lives in 2010, so unless
+# told otherwise the clock is moved to today's day and month of 2010 with libfaketime.
+#
+#   tervalia [--date DD.MM] [--real-clock]
+#
+#   --date DD.MM   start on this day of 2010 instead of today's day and month
+#   --real-clock   leave the clock alone (outside 2010 the calendar says so and ends)
+set -euo pipefail
+
+here=$(cd "$(dirname "$(readlink -f "$0")")" && pwd)
+program=${TERVALIA_PROGRAM:-$here/../libexec/tervalia/tervalia}
+pristine=${TERVALIA_PRISTINE:-$here/../share/tervalia/Dorvanta.dat}
+folder=${XDG_DATA_HOME:-$HOME/.local/share}/tervalia
+
+day= real=
+while [ $# -gt 0 ]; do
+  case $1 in
+  --date)
+    [ $# -ge 2 ] && [[ $2 =~ ^([0-3][0-9])\.([01][0-9])$ ]] || { echo "tervalia: --date takes DD.MM" >&2; exit 2; }
+    day=2010-${BASH_REMATCH[2]}-${BASH_REMATCH[1]}
+    date -d "$day" >/dev/null 2>&1 || { echo "tervalia: $2 is no day of 2010" >&2; exit 2; }
+    shift 2 ;;
+  --real-clock) real=1; shift ;;
+  -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  *) echo "tervalia: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+
+mkdir -p "$folder"
+if [ ! -e "$folder/Dorvanta.dat" ]; then
+  # Copy beside it first and rename, so that an interrupted copy never looks like a calendar.
+  cp "$pristine" "$folder/.Dorvanta.dat.new"
+  mv -n "$folder/.Dorvanta.dat.new" "$folder/Dorvanta.dat"
+  rm -f "$folder/.Dorvanta.dat.new"
+fi
+cd "$folder"
+
+if [ -n "$real" ]; then
+  exec "$program"
+fi
+if [ -z "$day" ]; then
+  day=2010-$(date +%m-%d)
+  [ "$day" = 2010-02-29 ] && day=2010-02-28
+fi
+command -v faketime >/dev/null || { echo "tervalia: libfaketime is needed (apt-get install faketime)" >&2; exit 1; }
+exec faketime "$day $(date +%H:%M:%S)" "$program"

@@ -1,0 +1,42 @@
+#pragma once
+// Date and number conversions of the calendar: date texts dd.mm.yyyy, day arithmetic,
+// the ISO weekday, and text to integer. A text that names no date or number is a
+// ConversionError whose text the window shows as it is.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tervalia {
+
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    friend bool operator==(const Date&, const Date&) = default;
+};
+
+bool IsValidDate(int year, int month, int day) noexcept;
+
+// Leading blanks are skipped, a sign is allowed, nothing may follow the last digit:
+// " 5" is 5, "1 " fails with "'1 ' is not a valid integer value".
+int StrToInt(std::string_view text);
+
+// Day, month and year separated by "."; blanks before a number or a separator are
+// skipped, so "12. 5.2010" is 12 May 2010. Fails with "'...' is not a valid date".
+Date StrToDate(std::string_view text);
+
+// The date text: two-digit day and month, four-digit year, separated by ".".
+std::string DateToStr(const Date& date);
+
+Date AddDays(const Date& date, int days);
+
+// Monday 1 to Sunday 7.
+int IsoWeekday(const Date& date);
+
+} // namespace tervalia

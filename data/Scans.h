@@ -1,0 +1,60 @@
+#pragma once
+// The two readings of the data file that the window makes: the page of one day, and
+// the first day whose texts hold a fragment. Each opens the file, reads it from its
+// first line and closes it before returning; nothing is kept between calls.
+
+#include "Codec.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tervalia {
+
+struct SunTexts {
+    std::string sunrise; // characters 1-5 of the sun line
+    std::string sunset;  // characters 7-11
+    std::string length;  // characters 13-17
+};
+
+// What the data file holds for one day and month, as far as it could be read.
+struct DayPage {
+    bool found = false;      // the header line of the day was met
+    bool recordRead = false; // and its record was read to its end
+    std::vector<std::string> celebrations;
+    std::vector<std::string> nameDays;
+    std::vector<std::string> humour;
+    std::vector<std::string> technology;
+    std::optional<SunTexts> sun;    // the last sun line read
+    std::vector<std::string> notes; // each from the blank before its text
+    // Reading stopped at this line; what was read before it stays in the page.
+    std::optional<DecodeError> error;
+};
+
+// `day` and `month` are compared, as they stand, with the header line (month at
+// characters 3-4, day at 6-7) and with the note lines (day at 3-4, month at 6-7).
+DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month);
+
+struct SearchHit {
+    std::string day;   // characters 6-7 of the header line, or 3-4 of a note line
+    std::string month; // characters 3-4 of the header line, or 6-7 of a note line
+    bool inNote = false;
+    std::string line;  // the logical line that holds the fragment
+};
+
+struct SearchResult {
+    std::optional<SearchHit> hit;
+    std::optional<DecodeError> error;
+};
+
+// The first line, in file order, that holds `fragment`: a content line of a
+// celebrations, name-day, humour or technology section, or the text of a note line
+// (from character 9) wherever one stands. A note whose day and month make no valid
+// date in `year` is passed over. An empty fragment is never found.
+SearchResult ScanSearch(const std::string& path, std::string_view fragment, std::string_view year);
+
+// Characters [first, first + count) of a line, 1-based, cut short at its end.
+std::string_view Chars(std::string_view line, std::size_t first, std::size_t count) noexcept;
+
+} // namespace tervalia

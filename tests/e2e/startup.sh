@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The real calendar started as a user starts it, under X with the clock moved into
+# (or out of) 2010 by libfaketime; message boxes are answered with Enter.
+#
+#   startup.sh TERVALIA DORVANTA FIXTURE SCENARIO
+#
+# Scenarios: in-2010 (the window comes up with no message), other-year (two messages,
+# then the program ends once its window was shown), no-data-file (a message before the
+# window, one after it, then the end). Exit 77 when there is no display to test on.
+set -euo pipefail
+program=$1 dorvanta=$2 fixture=$3 scenario=$4
+
+[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
+
+work=$(mktemp -d)
+pid= wrapper=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+cd "$work"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1; }
+box() { visible '^Тервалия$'; }
+window() { visible '^Тервалия $'; }
+
+# Waits up to 15 s for a command to print something.
+wait_for() {
+  local what=$1 i
+  for i in $(seq 150); do
+    [ -n "$($what)" ] && return 0
+    sleep 0.1
+  done
+  fail "no $what appeared"
+}
+
+# Answers the message box on screen; $1 says whether the window must be up by then.
+answer() {
+  wait_for box
+  if [ "$1" = shown ]; then [ -n "$(window)" ] || fail "the window is not up at this message"
+  else [ -z "$(window)" ] || fail "the window is up before this message"; fi
+  xdotool windowfocus --sync "$(box)" key Return
+  sleep 0.3
+}
+
+ends() {
+  local i status
+  for i in $(seq 150); do
+    if ! kill -0 "$wrapper" 2>/dev/null; then
+      status=0
+      wait "$wrapper" || status=$?
+      pid=
+      [ $status -eq 0 ] || fail "exit status $status"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# faketime runs the program as its child: watch and stop the child itself.
+start() {
+  faketime "$1 10:00:00" "$program" >"$work/log" 2>&1 &
+  wrapper=$!
+  local i
+  for i in $(seq 50); do
+    pid=$(pgrep -P "$wrapper" || true)
+    [ -n "$pid" ] && return 0
+    sleep 0.1
+  done
+  pid=$wrapper
+}
+
+case $scenario in
+in-2010)
+  "$dorvanta" encode "$fixture" Dorvanta.dat
+  start 2010-03-08
+  wait_for window
+  sleep 1
+  [ -z "$(box)" ] || fail "a message was shown"
+  kill -0 "$pid" 2>/dev/null || fail "the program ended"
+  ;;
+other-year)
+  "$dorvanta" encode "$fixture" Dorvanta.dat
+  start 2011-03-08
+  answer hidden
+  answer hidden
+  ends
+  ;;
+no-data-file)
+  start 2010-03-08
+  answer hidden
+  answer shown
+  ends
+  ;;
+*) fail "unknown scenario $scenario" ;;
+esac
+echo "PASS: $scenario"

@@ -1,0 +1,191 @@
+// The day page and the search as the data layer reads them from a file.
+
+#include "Scans.h"
+#include "support/CaseName.h"
+#include "support/DataFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace tervalia;
+using testsupport::Cp;
+using testsupport::TempDir;
+using testsupport::WriteDataFile;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines CpLines(const Lines& utf8)
+{
+    Lines out;
+    for (const auto& line : utf8)
+        out.push_back(testsupport::Cp(line));
+    return out;
+}
+
+class DayScan : public testing::Test {
+protected:
+    void SetUp() override { WriteDataFile(path, testsupport::FixtureLines("calendar.txt")); }
+    TempDir dir;
+    std::string path = dir.File("Dorvanta.dat");
+};
+
+TEST_F(DayScan, RoutesSectionsAndCollectsNotesAfterTheRecord)
+{
+    const DayPage page = ScanDay(path, "01", "01");
+    EXPECT_TRUE(page.found && page.recordRead);
+    EXPECT_EQ(page.celebrations, CpLines({"Новый год", "Новогодние каникулы"}));
+    EXPECT_EQ(page.nameDays, CpLines({"Илья, Пётр"}));
+    EXPECT_EQ(page.humour, CpLines({"— Что подарить программисту?", "— Клавиатуру без клавиши Caps Lock."}));
+    EXPECT_EQ(page.technology, CpLines({"Ctrl+S сохраняет документ."}));
+    ASSERT_TRUE(page.sun);
+    EXPECT_EQ(page.sun->sunrise, "08:58");
+    EXPECT_EQ(page.sun->sunset, "16:06");
+    EXPECT_EQ(page.sun->length, "07:08");
+    EXPECT_EQ(page.notes, CpLines({" Вторая заметка о Рождестве"}));
+    EXPECT_FALSE(page.error);
+}
+
+TEST_F(DayScan, TheLastSunLineWinsAndEmptySectionsStayEmpty)
+{
+    const DayPage page = ScanDay(path, "06", "01");
+    EXPECT_TRUE(page.nameDays.empty());
+    EXPECT_EQ(page.humour, CpLines({"Шутка шестого января"}));
+    ASSERT_TRUE(page.sun);
+    EXPECT_EQ(page.sun->sunrise + page.sun->sunset + page.sun->length, "08:5716:1107:14");
+}
+
+TEST_F(DayScan, TagLineTextIsShownNowhere)
+{
+    const DayPage page = ScanDay(path, "07", "01");
+    EXPECT_EQ(page.technology, CpLines({"Резервные копии делайте заранее."}));
+    EXPECT_FALSE(page.sun);
+}
+
+TEST_F(DayScan, HeaderKeepsTheMonthFirstAndNotesTheDayFirst)
+{
+    const DayPage march8 = ScanDay(path, "08", "03");
+    EXPECT_EQ(march8.celebrations, CpLines({"Международный женский день"}));
+    EXPECT_EQ(march8.notes, CpLines({" Купить цветы"}));
+    const DayPage august3 = ScanDay(path, "03", "08");
+    EXPECT_EQ(august3.celebrations, CpLines({"Третье августа, Рождество котиков"}));
+    EXPECT_EQ(august3.notes, CpLines({" Заметка на третье августа"}));
+}
+
+TEST_F(DayScan, AMissingDayOrFileIsNotFound)
+{
+    for (const auto& [file, day, month] : {std::tuple{path, "06", "03"}, std::tuple{path, " 5", "12"},
+                                           std::tuple{dir.File("nothing.dat"), "01", "01"}}) {
+        const DayPage page = ScanDay(file, day, month);
+        EXPECT_FALSE(page.found);
+        EXPECT_FALSE(page.error);
+        EXPECT_TRUE(page.celebrations.empty() && page.notes.empty());
+    }
+}
+
+TEST(DayScanFile, ALastRecordRunsToTheEndAndTakesInTheNotes)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), {"*D12.31", "Канун", "*C31.12 Заметка"});
+    const DayPage page = ScanDay(dir.File("d"), "31", "12");
+    EXPECT_TRUE(page.recordRead);
+    EXPECT_EQ(page.celebrations, CpLines({"Канун", "*C31.12 Заметка"}));
+    EXPECT_TRUE(page.notes.empty());
+}
+
+TEST(DayScanFile, NotesKeepTheirInnerBreaksAndLoseTrailingOnes)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), {"*D03.15", "*D00.00", "*C15.03 Сдать отчёт\r\nПозвонить в банк\r\n  ", "  *C15.03   x"});
+    const DayPage page = ScanDay(dir.File("d"), "15", "03");
+    EXPECT_EQ(page.notes, CpLines({" Сдать отчёт\r\nПозвонить в банк", "   x"}));
+}
+
+TEST(DayScanFile, ShortLinesGiveShortFields)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), {"*D01.0", "*D01.01", "*H", "07:20 18:25", "*D00.00", "*C01.0", "*C01.01"});
+    const DayPage page = ScanDay(dir.File("d"), "01", "01");
+    ASSERT_TRUE(page.found && page.sun);
+    EXPECT_EQ(page.sun->sunset, "18:25");
+    EXPECT_EQ(page.sun->length, "");
+    EXPECT_EQ(page.notes, Lines{""});
+}
+
+TEST(DayScanFile, ABadLineStopsTheReadingAndKeepsWhatCameBefore)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    WriteDataFile(path, {"*D01.01", "Новый год", "*A", "шутка"});
+    testsupport::WriteBytes(path, testsupport::ReadBytes(path) + "Zm9\r\n" + EncodeLine("*T") + "\r\n");
+    const DayPage page = ScanDay(path, "01", "01");
+    EXPECT_TRUE(page.found);
+    EXPECT_FALSE(page.recordRead);
+    EXPECT_EQ(page.celebrations, CpLines({"Новый год"}));
+    ASSERT_TRUE(page.error);
+    EXPECT_EQ(page.error->line(), 5u);
+    EXPECT_STREQ(page.error->what(), "Uneven size in DecodeToStream.");
+}
+
+struct Search {
+    const char* name;
+    std::string fragment;
+    std::optional<std::pair<std::string, std::string>> hit; // day, month
+};
+
+class SearchScan : public testing::TestWithParam<Search> {};
+
+TEST_P(SearchScan, FindsTheFirstDayInFileOrder)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), testsupport::FixtureLines("calendar.txt"));
+    const SearchResult result = ScanSearch(dir.File("d"), Cp(GetParam().fragment), "2010");
+    EXPECT_FALSE(result.error);
+    ASSERT_EQ(result.hit.has_value(), GetParam().hit.has_value());
+    if (result.hit) {
+        EXPECT_EQ(result.hit->day, GetParam().hit->first);
+        EXPECT_EQ(result.hit->month, GetParam().hit->second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, SearchScan, testing::Values(
+    Search{"FirstOfSeveralDays", "Рождество", std::pair{"07", "01"}},
+    Search{"NameDaySection", "Тарас", std::pair{"10", "03"}},
+    Search{"HumourSection", "Caps Lock", std::pair{"01", "01"}},
+    Search{"InnerBlanksMustMatch", "женский день", std::pair{"08", "03"}},
+    Search{"CaseMatters", "новый год", std::nullopt},
+    Search{"NotAcrossLines", "год Новогодние", std::nullopt},
+    Search{"NotInHeaders", "03.08", std::nullopt},
+    Search{"NotInTagLines", "Заголовок", std::nullopt},
+    Search{"NotInTheSunSection", "18:25", std::nullopt},
+    Search{"NotBeforeTheFirstHeader", "перед первым", std::nullopt},
+    Search{"OnlyInANoteOpensTheNotesDay", "Купить цветы", std::pair{"08", "03"}},
+    Search{"NoteTextFromItsNinthCharacter", "08.03 Купить", std::nullopt},
+    Search{"Empty", "", std::nullopt}),
+    testsupport::CaseName());
+
+TEST(SearchScanFile, PassesOverNotesWithoutAValidDate)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), {"*D00.00", "*C30.02 клад", "*C31.04 клад", "*Cab.05 клад", "*C12. 5 клад"});
+    const SearchResult result = ScanSearch(dir.File("d"), Cp("клад"), "2010");
+    ASSERT_TRUE(result.hit);
+    EXPECT_EQ(result.hit->day, "12");
+    EXPECT_EQ(result.hit->month, " 5");
+    EXPECT_TRUE(result.hit->inNote);
+}
+
+TEST(SearchScanFile, ABadLineEndsTheSearch)
+{
+    TempDir dir;
+    WriteDataFile(dir.File("d"), {"*D01.01", "Новый год"});
+    testsupport::WriteBytes(dir.File("d"), testsupport::ReadBytes(dir.File("d")) + "abcde\r\n" +
+                                               EncodeLine(Cp("клад")) + "\r\n");
+    const SearchResult result = ScanSearch(dir.File("d"), Cp("клад"), "2010");
+    EXPECT_FALSE(result.hit);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->line(), 3u);
+    EXPECT_TRUE(ScanSearch(dir.File("d"), "", "2010").error) << "an empty fragment still reads the whole file";
+}
+
+} // namespace

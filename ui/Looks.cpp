@@ -1,0 +1,40 @@
+#include "Looks.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace looks {
+
+void ApplyToApplication(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    const QColor face(212, 208, 200);
+    QPalette palette(Qt::black, face, Qt::white, QColor(128, 128, 128), QColor(160, 160, 160), Qt::black, Qt::white,
+                     Qt::white, face);
+    palette.setColor(QPalette::Shadow, QColor(64, 64, 64));
+    palette.setColor(QPalette::Highlight, QColor(10, 36, 106));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
+    app.setPalette(palette);
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPixelSize(kWindowFontPixels);
+    app.setFont(font);
+}
+
+void ApplyPixelFonts(QWidget* root)
+{
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        const QVariant pixels = widget->property("fontPixels");
+        if (!pixels.isValid())
+            continue;
+        QFont font = widget->font();
+        font.setPixelSize(pixels.toInt());
+        widget->setFont(font);
+    }
+}
+
+} // namespace looks

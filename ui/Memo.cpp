@@ -1,0 +1,76 @@
+#include "Memo.h"
+
+#include "Cp1251.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChange, this, &Memo::Refuse);
+}
+
+void Memo::AddLine(const QString& line)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    appendPlainText(QString(line).replace(breaks, QStringLiteral("\n")));
+}
+
+QString Memo::Text() const
+{
+    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+qsizetype Memo::StoredLength(const QString& text)
+{
+    return text.size() + text.count(QLatin1Char('\n')) - text.count(QStringLiteral("\r\n"));
+}
+
+void Memo::setMaxLength(int length)
+{
+    maxLength_ = length;
+}
+
+int Memo::margin() const
+{
+    return static_cast<int>(document()->documentMargin());
+}
+
+void Memo::setMargin(int pixels)
+{
+    document()->setDocumentMargin(pixels);
+}
+
+// Takes back, from the end of what was just inserted, the characters that Windows-1251
+// cannot hold and those beyond maxLength.
+void Memo::Refuse(int position, int, int added)
+{
+    // The document reports its closing paragraph mark too; it is not text.
+    const int end = std::min(position + added, document()->characterCount() - 1);
+    if (refusing_ || end <= position)
+        return;
+    refusing_ = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    const QString inserted = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    QString kept;
+    for (const QChar c : inserted)
+        if (c == QLatin1Char('\n') || (c != QLatin1Char('\r') && tervalia::cp1251::CanEncode(QStringView(&c, 1))))
+            kept += c;
+    if (maxLength_ > 0) {
+        const qsizetype others = StoredLength(toPlainText()) - StoredLength(inserted);
+        while (!kept.isEmpty() && others + StoredLength(kept) > maxLength_)
+            kept.chop(1);
+    }
+    if (kept != inserted) {
+        cursor.insertText(kept);
+        setTextCursor(cursor);
+        QApplication::beep();
+    }
+    refusing_ = false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A picture: shown from its top-left corner at its natural size and clipped to the
+// bounds, or stretched to fill them exactly without keeping its aspect ratio.
+
+#include <QImage>
+#include <QWidget>
+
+class Picture : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString source READ source WRITE setSource)
+    Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
+
+public:
+    explicit Picture(QWidget* parent = nullptr);
+
+    // A JPEG file, usually from the program's resources (":/pictures/pen.jpg").
+    QString source() const { return source_; }
+    void setSource(const QString& path);
+    bool stretch() const { return stretch_; }
+    void setStretch(bool on);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString source_;
+    QImage image_;
+    bool stretch_ = false;
+};
