@@ -35,12 +35,19 @@ void Line(std::ofstream& out, const std::string& logical)
 std::string DataFileWithNotes(std::size_t notes)
 {
     const auto path = std::filesystem::temp_directory_path() / ("tervalia-bench-" + std::to_string(notes) + ".dat");
-    if (std::filesystem::exists(path))
-        return path.string();
-    const auto partial = path.string() + ".part";
+    if (!std::filesystem::exists(path)) {
+        const auto partial = path.string() + ".part";
+        WriteDataFile(partial, notes);
+        std::filesystem::rename(partial, path);
+    }
+    return path.string();
+}
+
+void WriteDataFile(const std::string& path, std::size_t notes)
+{
     std::mt19937 random(2010);
     {
-        std::ofstream out(partial, std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= kDaysInMonth[month - 1]; ++day) {
                 Line(out, "*D" + Two(month) + "." + Two(day));
@@ -62,8 +69,6 @@ std::string DataFileWithNotes(std::size_t notes)
             Line(out, "*C" + Two(1 + static_cast<int>(random() % 28)) + "." + Two(1 + static_cast<int>(random() % 12)) +
                           " " + Words(random, 20 + random() % 40));
     }
-    std::filesystem::rename(partial, path);
-    return path.string();
 }
 
 } // namespace bench

@@ -11,4 +11,7 @@ namespace bench {
 // Path of a data file with `notes` note lines, written if it is not there yet.
 std::string DataFileWithNotes(std::size_t notes);
 
+// Writes such a file to `path`.
+void WriteDataFile(const std::string& path, std::size_t notes);
+
 } // namespace bench
