@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,11 +29,12 @@ std::error_code KindError(const struct stat& st)
                                : make_error_code(DataErrc::NotRegularFile);
 }
 
-// Writes all of `bytes` at `offset`, going on after short writes.
-std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
+// Writes all of `bytes`, going on after short writes: at `offset` when one is given,
+// else at the descriptor's own position.
+std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset = std::nullopt)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        const ssize_t n = offset ? ::pwrite(fd, bytes.data(), bytes.size(), *offset) : ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -40,22 +42,8 @@ std::error_code WriteAllAt(int fd, std::string_view bytes, off_t offset)
         if (n == 0)
             return make_error_code(DataErrc::ShortWrite);
         bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += n;
-    }
-    return {};
-}
-
-std::error_code WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return LastError();
-        if (n == 0)
-            return make_error_code(DataErrc::ShortWrite);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        if (offset)
+            *offset += n;
     }
     return {};
 }
@@ -201,13 +189,13 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
     bytes.append(EncodeLine(logicalLine));
     bytes.append(kCrLf);
 
-    std::error_code error = WriteAllAt(fd, bytes, writeAt);
+    std::error_code error = WriteAll(fd, bytes, writeAt);
     if (!error && ::fsync(fd) != 0)
         error = LastError();
     if (error) {
         // Put the file back as it was: cut what we wrote, restore the end marks.
         if (::ftruncate(fd, oldSize) == 0 && !removedMarks.empty())
-            (void)WriteAllAt(fd, removedMarks, writeAt);
+            (void)WriteAll(fd, removedMarks, writeAt);
         (void)::fsync(fd);
     }
     return error;
