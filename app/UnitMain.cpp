@@ -12,6 +12,8 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -81,6 +83,9 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TMain::Button1Click); });
     ui->Label12->installEventFilter(this);
 
+    // No element is named to take the focus first: the first tab stop takes it.
+    ui->Memo5->setFocus();
+
     Run(&TMain::FormCreate);
     creating_ = false;
 }
@@ -120,6 +125,11 @@ void TMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
+        // Centred on the primary screen by the window's outer size.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QSize outer = frameGeometry().size();
+        move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+             screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
         // Without a window manager nobody else would give the new window the focus.
         activateWindow();
     }
