@@ -135,6 +135,26 @@ private slots:
                  }) > 10, true);
     }
 
+    void groupBoxesEtchedWithTheCaption8PixelsIn()
+    {
+        CalendarWindow window(Date{2010, 3, 8});
+        const QImage image = Grab(window);
+        auto* box = window.Find<QGroupBox>("GroupBox5");
+        const QFontMetrics metrics(box->font());
+        const int line = InWindow(box).top() + metrics.height() / 2 - 1;
+        const QColor dark = QApplication::palette().color(QPalette::Dark);
+        const QColor light = QApplication::palette().color(QPalette::Light);
+        QCOMPARE(At(image, 4, line), dark);
+        QCOMPARE(At(image, 4, line + 1), light);
+        QCOMPARE(At(image, 7, line), dark);
+        // The caption interrupts the line from its eighth pixel on.
+        const int captionEnd = 8 + metrics.horizontalAdvance(box->title());
+        QCOMPARE(Count(image, QRect(8, line, captionEnd - 8, 1), [&](const QColor& c) { return c == dark; }) <
+                     (captionEnd - 8) / 2,
+                 true);
+        QCOMPARE(At(image, captionEnd + 3, line), dark);
+    }
+
     void picturesShowFromTheirTopLeftCorner()
     {
         CalendarWindow window(Date{2010, 3, 8});
