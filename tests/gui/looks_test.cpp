@@ -253,6 +253,17 @@ private slots:
         QVERIFY(!window.Find<QWidget>("Button1")->isVisibleTo(&*window));
     }
 
+    void everyInputHasANameForScreenReaders()
+    {
+        CalendarWindow window(Date{2010, 3, 8});
+        const QStringList inputs{"Memo1", "Memo2", "Memo3", "Memo4", "Memo5", "Memo6", "MaskEdit1",
+                                 "Edit5", "BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4", "BitBtn5"};
+        for (const QString& name : inputs)
+            QVERIFY2(!window.Find<QWidget>(name.toLatin1().constData())->accessibleName().isEmpty(), qPrintable(name));
+        QCOMPARE(window.Find<QWidget>("BitBtn2")->accessibleName(), QStringLiteral("Предыдущий день"));
+        QCOMPARE(window.Find<QWidget>("Memo6")->accessibleName(), QStringLiteral("Что отмечаем?"));
+    }
+
     void theSiteLinkOpensTheSiteQuietly()
     {
         UrlCatcher catcher;
