@@ -2,8 +2,8 @@
 # Starts the calendar the way a user starts it: in the user's own calendar folder
 # ($XDG_DATA_HOME/tervalia, by default ~/.local/share/tervalia), whose Dorvanta.dat is
 # copied from the pristine calendar on the first start only and never overwritten
-# afterwards, since it holds the user's notes. The calendar lives in 2010, so unless
-# told otherwise the clock is moved to today's day and month of 2010 with libfaketime.
+# afterwards, since it holds the user's notes. The calendar lives in 2010, so in any
+# other year the clock is moved to today's day and month of 2010 with libfaketime.
 #
 #   tervalia [--date DD.MM] [--real-clock]
 #
@@ -16,11 +16,14 @@ program=${TERVALIA_PROGRAM:-$here/../libexec/tervalia/tervalia}
 pristine=${TERVALIA_PRISTINE:-$here/../share/tervalia/Dorvanta.dat}
 folder=${XDG_DATA_HOME:-$HOME/.local/share}/tervalia
 
-day= real=
+day='' real=''
 while [ $# -gt 0 ]; do
   case $1 in
   --date)
-    [ $# -ge 2 ] && [[ $2 =~ ^([0-3][0-9])\.([01][0-9])$ ]] || { echo "tervalia: --date takes DD.MM" >&2; exit 2; }
+    if [ $# -lt 2 ] || ! [[ $2 =~ ^([0-3][0-9])\.([01][0-9])$ ]]; then
+      echo "tervalia: --date takes DD.MM" >&2
+      exit 2
+    fi
     day=2010-${BASH_REMATCH[2]}-${BASH_REMATCH[1]}
     date -d "$day" >/dev/null 2>&1 || { echo "tervalia: $2 is no day of 2010" >&2; exit 2; }
     shift 2 ;;
@@ -39,12 +42,14 @@ if [ ! -e "$folder/Dorvanta.dat" ]; then
 fi
 cd "$folder"
 
-if [ -n "$real" ]; then
+# One reading of the clock, so that a start at midnight cannot mix two days.
+read -r year month_day time < <(date '+%Y %m-%d %H:%M:%S')
+if [ -z "$day" ] && [ -z "$real" ] && [ "$year" != 2010 ]; then
+  day=2010-$month_day
+  [ "$day" = 2010-02-29 ] && day=2010-02-28 # 2010 has no leap day
+fi
+if [ -z "$day" ] || [ -n "$real" ]; then
   exec "$program"
 fi
-if [ -z "$day" ]; then
-  day=2010-$(date +%m-%d)
-  [ "$day" = 2010-02-29 ] && day=2010-02-28
-fi
 command -v faketime >/dev/null || { echo "tervalia: libfaketime is needed (apt-get install faketime)" >&2; exit 1; }
-exec faketime "$day $(date +%H:%M:%S)" "$program"
+exec faketime "$day $time" "$program"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and reads it as a desktop would: the menu
+# entry and the software-centre entry validate and point at what is installed, the
+# manual pages render cleanly, and the installed launcher seeds the user's calendar
+# from the pristine one beside it. Exit 77 when a validator is missing.
+#
+#   install_tree.sh BUILD_DIR FAKE_PROGRAM
+set -euo pipefail
+build=$1 fake=$2
+
+for tool in desktop-file-validate appstreamcli groff; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
+usr=$work/root/usr
+entry=$usr/share/applications/tervalia.desktop
+
+desktop-file-validate "$entry" || fail "the menu entry does not validate"
+grep -qx 'Name=Тервалия' "$entry" || fail "the menu entry is not named Тервалия"
+for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
+  appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
+done
+# The whole tree: the metainfo's launchable must name an installed desktop file.
+appstreamcli validate-tree --no-net "$work/root" || fail "the installed tree does not validate"
+
+# What the entry names is there: the launcher on PATH, the icon in the theme.
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+[ -x "$usr/bin/$exec_name" ] || fail "Exec=$exec_name is not installed in bin/"
+icon=$usr/share/icons/hicolor/32x32/apps/$icon_name.png
+[ -f "$icon" ] || fail "Icon=$icon_name is not in the hicolor theme"
+# A PNG keeps its width and height as 32-bit numbers at bytes 16 to 23.
+[ "$(od -An -tx1 -j16 -N8 "$icon" | tr -d ' \n')" = 0000002000000020 ] || fail "the icon is not 32 x 32"
+
+for page in "$usr"/share/man/man1/tervalia.1.gz "$usr"/share/man/man1/dorvanta.1.gz; do
+  [ -f "$page" ] || fail "$page is not installed"
+  warnings=$(zcat "$page" | groff -k -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+
+# The installed launcher finds the pristine calendar from its own place.
+[ -x "$usr/libexec/tervalia/tervalia" ] || fail "the program is not in libexec/tervalia/"
+env -u XDG_DATA_HOME -u TERVALIA_PRISTINE HOME="$work/home" TEST_LOG="$work/log" TERVALIA_PROGRAM="$fake" "$usr/bin/tervalia" --real-clock
+cmp -s "$usr/share/tervalia/Dorvanta.dat" "$work/home/.local/share/tervalia/Dorvanta.dat" ||
+  fail "the installed launcher did not seed from share/tervalia/Dorvanta.dat"
+echo "install tree: all checks passed"
