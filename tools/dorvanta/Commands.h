@@ -17,6 +17,7 @@ int Decode(std::vector<std::string> args);
 int Encode(std::vector<std::string> args);
 int Show(std::vector<std::string> args);
 int Search(std::vector<std::string> args);
+int Check(std::vector<std::string> args);
 
 // Usage problem on stderr with the usage text; returns kUsage.
 int Usage(const std::string& problem);

@@ -23,10 +23,14 @@ constexpr const char* kUsageText =
     "                                 humour, technology, sun, note)\n"
     "  search [--line] FILE TEXT      the day the window's search opens for TEXT, as\n"
     "                                 DD.MM (with --line also the line that holds it)\n"
+    "  check FILE                     lint a calendar data file: one full day record for\n"
+    "                                 every date of 2010, sun lines, the end line, panes\n"
+    "                                 that would overflow; findings as FILE:N: text\n"
     "\n"
     "Options: --help, --version\n"
     "Exit status: 0 done, 1 a file could not be read or written or a line is bad,\n"
-    "2 wrong usage, 3 the day or the fragment is not in the file.\n";
+    "2 wrong usage, 3 the day or the fragment is not in the file;\n"
+    "check: 0 clean or warnings only, 1 problems found.\n";
 
 struct Command {
     const char* name;
@@ -35,7 +39,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"convert", dorvanta::Convert}, {"decode", dorvanta::Decode}, {"encode", dorvanta::Encode},
-    {"show", dorvanta::Show},       {"search", dorvanta::Search},
+    {"show", dorvanta::Show},       {"search", dorvanta::Search},   {"check", dorvanta::Check},
 };
 
 } // namespace
