@@ -135,7 +135,9 @@ long Minutes(int hours, int minutes)
 // ---------------------------------------------------------------------------------------
 // Published times. A Moscow sunrise/sunset page for 14 June 2018 (55.7558 N, UTC+3) gives
 // sunrise 03:44:35 and sunset 21:15:04; the generator is not tied to 2010, so it must
-// reproduce them too. The rows hold the published time rounded to the minute.
+// reproduce them too. A Moscow diary of 20 December 2010 gives the shortest day of 2010,
+// 21 December, as sunrise 8:57 and sunset 15:57 (UTC+3). The rows hold the published
+// time rounded to the minute.
 
 struct PublishedRow {
     const char* name;
@@ -157,8 +159,8 @@ TEST_P(PublishedTimes, RoundedTimesWithinAMinute)
 
 INSTANTIATE_TEST_SUITE_P(
     Moscow, PublishedTimes,
-    testing::Values(PublishedRow{"June_14_2018", 2018, 6, 14, 180, Minutes(3, 45),
-                                 Minutes(21, 15)}),
+    testing::Values(PublishedRow{"June_14_2018", 2018, 6, 14, 180, Minutes(3, 45), Minutes(21, 15)},
+                    PublishedRow{"December_21_2010", 2010, 12, 21, 180, Minutes(8, 57), Minutes(15, 57)}),
     RowName());
 
 // ---------------------------------------------------------------------------------------
