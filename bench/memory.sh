@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Peak memory of `dorvanta decode` on a 1 MB and a 100 MB data file: reading streams
-# through a fixed buffer, so the two must stay within 1 MiB of each other.
+# Peak memory of `dorvanta decode` on the calendar with 10 000 and with 1 500 000 notes
+# (about 1.4 MB and 175 MB): reading streams through a fixed buffer, so the two must
+# stay within 1 MiB of each other. bench/compare.sh checks show and search likewise.
 #   bench/memory.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}

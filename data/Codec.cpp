@@ -1,10 +1,18 @@
 #include "Codec.h"
 
+#include "Simd.h"
+
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 namespace tervalia {
 namespace {
+
+// The lead and its filter put bytes into integers in memory order.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -24,6 +32,24 @@ constexpr bool IsBlankOrControl(char c) noexcept
 std::uint32_t Value(char c) noexcept
 {
     return kValues[static_cast<unsigned char>(c)];
+}
+
+// The 24 bits of a group of four characters.
+std::uint32_t GroupValue(const char* p) noexcept
+{
+    return Value(p[0]) << 18 | Value(p[1]) << 12 | Value(p[2]) << 6 | Value(p[3]);
+}
+
+// Decodes one group, always writing three bytes; returns how many of them it delivers:
+// one when its third character is "=", two when only its fourth is.
+std::size_t DecodeGroup(const char* p, char* out) noexcept
+{
+    const std::uint32_t v = GroupValue(p);
+    out[0] = static_cast<char>(v >> 16);
+    out[1] = static_cast<char>(v >> 8);
+    out[2] = static_cast<char>(v);
+    const std::size_t third = p[2] != '=';
+    return 1 + third + (third & static_cast<std::size_t>(p[3] != '='));
 }
 
 } // namespace
@@ -60,20 +86,65 @@ std::string EncodeLine(std::string_view text)
 void AppendDecodedGroups(std::string_view groups, std::string& out)
 {
     const std::size_t start = out.size();
-    out.resize(start + groups.size() / 4 * 3);
-    char* o = out.data() + start;
+    out.resize(start + groups.size() / 4 * 3 + kDecodeSlack);
+    out.resize(start + DecodeGroups(groups, out.data() + start));
+}
+
+std::size_t DecodeGroups(std::string_view groups, char* out) noexcept
+{
     const char* p = groups.data();
-    for (const char* end = p + groups.size() / 4 * 4; p != end; p += 4) {
-        const std::uint32_t v = Value(p[0]) << 18 | Value(p[1]) << 12 | Value(p[2]) << 6 | Value(p[3]);
-        *o++ = static_cast<char>(v >> 16);
-        if (p[2] == '=')
-            continue;
-        *o++ = static_cast<char>(v >> 8);
-        if (p[3] == '=')
-            continue;
-        *o++ = static_cast<char>(v);
+    const std::size_t size = groups.size() / 4 * 4;
+    std::size_t done = 0;
+    char* o = out;
+    if (size >= 32 && simd::Enabled()) {
+        done = simd::DecodeBlocks(p, size, o);
+        o += done / 4 * 3;
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    for (; done < size; done += 4)
+        o += DecodeGroup(p + done, o);
+    return static_cast<std::size_t>(o - out);
+}
+
+Lead DecodeLead(std::string_view line) noexcept
+{
+    Lead lead{};
+    const char* p = line.data();
+    // The usual line: three groups without "=" whose first and seventh bytes are no
+    // blanks, so nothing is trimmed from the front and the text goes on past the lead.
+    if (line.size() >= 12 && !((p[2] == '=') | (p[3] == '=') | (p[6] == '=') | (p[7] == '=') | (p[10] == '=') |
+                               (p[11] == '='))) {
+        // Built in a register: bytes written one by one and read back whole would stall.
+        const std::uint64_t first = GroupValue(p), second = GroupValue(p + 4), third = GroupValue(p + 8);
+        const std::uint64_t bigEndian = first << 32 | second << 8 | third >> 16; // bytes 1-7, the first on top
+        const std::uint64_t bytes = __builtin_bswap64(bigEndian << 8);          // in memory order
+        if (!IsBlankOrControl(static_cast<char>(bytes)) && !IsBlankOrControl(static_cast<char>(bytes >> 48))) {
+            std::memcpy(lead.bytes, &bytes, sizeof lead.bytes);
+            lead.size = kLeadSize;
+            return lead;
+        }
+    }
+    // Any other line, group by group: "=" may close any of them, and blanks at the
+    // front shift the positions.
+    for (std::size_t at = 0; at + 4 <= line.size(); at += 4) {
+        char bytes[3];
+        const std::size_t count = DecodeGroup(p + at, bytes);
+        for (std::size_t i = 0; i < count; ++i) {
+            const char c = bytes[i];
+            if (lead.size == kLeadSize) {
+                // A later byte that is no blank keeps the lead's own blank tail.
+                if (!IsBlankOrControl(c))
+                    return lead;
+            } else if (lead.size > 0 || !IsBlankOrControl(c)) {
+                lead.bytes[lead.size++] = c;
+                if (lead.size == kLeadSize && !IsBlankOrControl(c))
+                    return lead;
+            }
+        }
+    }
+    // The text ends within the lead or after blanks only: they are trimmed.
+    while (lead.size > 0 && IsBlankOrControl(lead.bytes[lead.size - 1]))
+        --lead.size;
+    return lead;
 }
 
 void DecodeLineInto(std::string_view line, std::string& out)
@@ -89,6 +160,26 @@ std::string DecodeLine(std::string_view line)
     std::string out;
     DecodeLineInto(line, out);
     return out;
+}
+
+LeadFilter::LeadFilter(std::string_view lead) noexcept
+{
+    std::memcpy(&lead_, lead.data(), kLeadSize);
+    lead_ &= kLeadMask;
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(lead[i])); };
+    // The 6-bit values that the first, second, fourth and seventh bytes fill alone,
+    // the separator (the fifth byte) aside.
+    const std::uint32_t values[] = {byte(0) >> 2, (byte(0) & 3) << 4 | byte(1) >> 4, (byte(1) & 15) << 2 | byte(2) >> 6,
+                                    byte(2) & 63, byte(3) >> 2};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        key_ |= std::uint64_t{static_cast<unsigned char>(kAlphabet[values[i]])} << (8 * i);
+        mask_ |= std::uint64_t{0xFF} << (8 * i);
+        usable_ = usable_ && values[i] != 0;
+    }
+    key_ |= std::uint64_t{static_cast<unsigned char>(kAlphabet[byte(5) & 63])} << 56;
+    mask_ |= std::uint64_t{0xFF} << 56;
+    ninth_ = kAlphabet[byte(6) >> 2];
+    usable_ = usable_ && (byte(5) & 63) != 0 && (byte(6) >> 2) != 0;
 }
 
 std::string_view TrimControl(std::string_view text) noexcept

@@ -3,6 +3,8 @@
 // one physical line for one logical line.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +38,81 @@ void DecodeLineInto(std::string_view line, std::string& out);
 // Decodes groups of four from `line` (a whole number of groups) and appends the bytes.
 // Characters outside the alphabet stand for 0, as does "=" in the first two places.
 void AppendDecodedGroups(std::string_view groups, std::string& out);
+
+// Room DecodeGroups may need beyond the bytes it delivers.
+inline constexpr std::size_t kDecodeSlack = 8;
+// The same into `out`, which must have room for three bytes a group plus kDecodeSlack;
+// returns the number of bytes delivered. Takes the vector path where it runs.
+std::size_t DecodeGroups(std::string_view groups, char* out) noexcept;
+
+// The first characters of a line's decoded and trimmed text: as many as the tag and the
+// day and month fields take.
+inline constexpr std::size_t kLeadSize = 7;
+struct Lead {
+    char bytes[8]; // kLeadSize and one to spare, so that it is filled in one store
+    std::size_t size; // fewer than kLeadSize only when the trimmed text is shorter
+    std::string_view Text() const noexcept { return {bytes, size}; }
+};
+// Decodes only the groups that make the lead, usually the first three; `line` must be a
+// whole number of groups. Equals the first kLeadSize characters of
+// TrimControl(DecodeLine(line)).
+Lead DecodeLead(std::string_view line) noexcept;
+
+// A quick look at the encoded characters of a line for one lead of the shape of header
+// and note lines: two tag characters, two field characters, any separator, two more
+// field characters. The characters that stand for those bytes alone are compared, so
+// most other lines are passed over undecoded; a line whose text may begin with blanks,
+// or whose first groups are closed early by "=", is left to DecodeLead.
+class LeadFilter {
+public:
+    // `lead`: kLeadSize characters; the fifth is not looked at.
+    explicit LeadFilter(std::string_view lead) noexcept;
+    // False only when DecodeLead(line) cannot begin with the lead (the separator
+    // aside); `line` must be a whole number of groups.
+    bool MayMatch(std::string_view line) const noexcept
+    {
+        if (!usable_)
+            return true;
+        if (line.size() < 12) // three groups at least make seven bytes
+            return false;
+        const char* p = line.data();
+        std::uint64_t chars;
+        std::memcpy(&chars, p, sizeof chars);
+        // One branch for the three tests: most lines fail them all.
+        return (static_cast<unsigned char>(p[0] - 'A') <= 'I' - 'A') | HasFillInFirstGroups(chars) |
+               (((chars & mask_) == key_) & (p[8] == ninth_));
+    }
+    // Whether DecodeLead(line) is the lead, the separator aside.
+    bool Matches(std::string_view line) const noexcept
+    {
+        if (!MayMatch(line))
+            return false;
+        const Lead lead = DecodeLead(line);
+        std::uint64_t bytes;
+        std::memcpy(&bytes, lead.bytes, sizeof bytes);
+        return lead.size == kLeadSize && (bytes & kLeadMask) == lead_;
+    }
+
+private:
+    // "=" as the third or fourth character of the first two groups (a borrow may add a
+    // false alarm, never hide one).
+    static bool HasFillInFirstGroups(std::uint64_t chars) noexcept
+    {
+        const std::uint64_t x = chars ^ 0x3D3D3D3D3D3D3D3Du;
+        return ((x - 0x0101010101010101u) & ~x & 0x8080000080800000u) != 0;
+    }
+
+    // Bytes 1-4, 6 and 7 of a lead, in memory order.
+    static constexpr std::uint64_t kLeadMask = 0x00FFFF00FFFFFFFFu;
+
+    std::uint64_t lead_ = 0; // the lead's bytes under kLeadMask
+    std::uint64_t key_ = 0;  // characters 1-5 and 8, in memory order
+    std::uint64_t mask_ = 0; // their bytes
+    char ninth_ = 0;
+    // A character outside the alphabet decodes like "A", so a lead that needs an "A"
+    // cannot be told by the characters.
+    bool usable_ = true;
+};
 
 // Removes the bytes 0x00-0x20 at both ends.
 std::string_view TrimControl(std::string_view text) noexcept;

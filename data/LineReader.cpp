@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "DataErrors.h"
+#include "Simd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace tervalia {
 namespace {
 
 constexpr std::size_t kBufferSize = 256 * 1024;
-constexpr char kEndMark = 0x1A;
+constexpr std::size_t kIndexSize = 1024 + 64;
 
 // Removes every CR from [begin, end) in place and returns the new end.
 char* DropCarriageReturns(char* begin, char* end)
@@ -49,24 +50,34 @@ LineReader::LineReader(const std::string& path)
         return;
     }
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    buffer_ = std::make_unique<char[]>(kBufferSize);
+    Allocate();
 }
 
 LineReader LineReader::FromDescriptor(int fd)
 {
     LineReader reader;
     reader.fd_ = fd;
-    reader.buffer_ = std::make_unique<char[]>(kBufferSize);
+    reader.Allocate();
     return reader;
+}
+
+void LineReader::Allocate()
+{
+    // The sweep for line ends reads whole blocks, a little past the bytes read.
+    buffer_ = std::make_unique<char[]>(kBufferSize + simd::kReadSlack);
+    ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
 }
 
 LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), buffer_(std::move(other.buffer_)),
       begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)),
-      lineNumber_(other.lineNumber_), openError_(other.openError_), readError_(other.readError_)
+      ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
+      endCount_(other.endCount_), lineNumber_(other.lineNumber_), openError_(other.openError_),
+      readError_(other.readError_)
 {
     other.fd_ = -1;
     other.ownsFd_ = false;
+    other.nextEnd_ = other.endCount_ = 0;
 }
 
 LineReader::~LineReader()
@@ -96,7 +107,7 @@ bool LineReader::Fill()
     }
 }
 
-bool LineReader::AtEnd()
+bool LineReader::AtBufferEnd()
 {
     if (begin_ == end_ && !Fill())
         return true;
@@ -115,11 +126,23 @@ std::string_view LineReader::Finish(char* begin, char* end, std::size_t next)
     return longLine_;
 }
 
-std::string_view LineReader::ReadLine()
+bool LineReader::IndexLines()
+{
+    if (!simd::Enabled())
+        return false;
+    indexBase_ = begin_;
+    nextEnd_ = 0;
+    endCount_ = simd::FindLineEnds(buffer_.get() + begin_, end_ - begin_, ends_.get(), kIndexSize);
+    return endCount_ > 0;
+}
+
+std::string_view LineReader::ReadLineByBytes(bool index)
 {
     longLine_.clear();
-    if (AtEnd())
+    if (AtBufferEnd())
         return {};
+    if (index && IndexLines())
+        return IndexedLine();
     for (;;) {
         char* begin = buffer_.get() + begin_;
         const auto size = end_ - begin_;

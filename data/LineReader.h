@@ -2,9 +2,12 @@
 // Reads a file as physical lines: a line ends at LF (a CR before it belongs to the
 // terminator), every other CR is dropped, and the byte 0x1A ends the file. Reading goes
 // through one fixed buffer, so memory does not grow with the file, only with the
-// longest line.
+// longest line. Where the vector kernels run, the ends of the buffer's ordinary lines
+// are found in one sweep and handed out one by one; lone CRs, end marks and lines that
+// cross the end of the buffer take the byte-wise way.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,21 +30,54 @@ public:
 
     // True when no further line can be read: the physical end of the file, or the
     // next line begins with the end mark 0x1A.
-    bool AtEnd();
+    bool AtEnd() { return nextEnd_ == endCount_ && AtBufferEnd(); }
     // The next physical line without its terminator and without CRs; the empty text
     // at the end. The view lives until the next call.
-    std::string_view ReadLine();
+    std::string_view ReadLine() { return nextEnd_ != endCount_ ? IndexedLine() : ReadLineByBytes(true); }
     // 1-based number of the line ReadLine gave last.
     std::size_t LineNumber() const noexcept { return lineNumber_; }
+
+    // Hands the next lines, as ReadLine gives them, to `take(line, number)` until it
+    // returns false or the file ends; true when `take` stopped it. The lines found ahead
+    // go through a loop that keeps the reader's state in registers: the passes over the
+    // whole file use it. Once `take` has thrown, the reader is not to be read further.
+    template <class Take>
+    bool ReadLines(Take&& take);
 
     std::error_code OpenError() const noexcept { return openError_; }
     // A read that failed part way; the file then ends at that point.
     std::error_code ReadError() const noexcept { return readError_; }
 
 private:
+    static constexpr char kEndMark = 0x1A;
+
     LineReader() = default;
+    void Allocate();
     bool Fill();
+    bool AtBufferEnd();
+    // The next line found byte by byte; `index` lets it look for the following ones.
+    std::string_view ReadLineByBytes(bool index);
     std::string_view Finish(char* begin, char* end, std::size_t next);
+    // Finds the ends of the ordinary lines from begin_ on; false when there is none.
+    bool IndexLines();
+    std::string_view IndexedLine()
+    {
+        const std::size_t lf = indexBase_ + ends_[nextEnd_];
+        char* begin = buffer_.get() + begin_;
+        std::size_t size = lf - begin_;
+        if (size > 0 && begin[size - 1] == '\r') {
+            --size;
+        } else if (size > 0 && begin[size - 1] == kEndMark) {
+            // The sweep lets any control byte stand before an LF; an end mark there
+            // ends the file, which the byte-wise way knows.
+            nextEnd_ = endCount_;
+            return ReadLineByBytes(false);
+        }
+        ++nextEnd_;
+        begin_ = lf + 1;
+        ++lineNumber_;
+        return {begin, size};
+    }
 
     int fd_ = -1;
     bool ownsFd_ = false;
@@ -50,9 +86,60 @@ private:
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last byte in the buffer
     std::string longLine_;  // the start of a line that did not fit the buffer
+    std::unique_ptr<std::uint32_t[]> ends_; // LFs found ahead, as offsets from indexBase_
+    std::size_t indexBase_ = 0;
+    std::size_t nextEnd_ = 0;
+    std::size_t endCount_ = 0;
     std::size_t lineNumber_ = 0;
     std::error_code openError_;
     std::error_code readError_;
 };
+
+template <class Take>
+bool LineReader::ReadLines(Take&& take)
+{
+    for (;;) {
+        if (nextEnd_ == endCount_) {
+            if (AtEnd())
+                return false;
+            const std::string_view line = ReadLine(); // byte by byte, or finding the next ends
+            if (!take(line, lineNumber_))
+                return true;
+            continue;
+        }
+        const char* buffer = buffer_.get();
+        const std::uint32_t* ends = ends_.get();
+        const std::size_t base = indexBase_, count = endCount_;
+        std::size_t next = nextEnd_, begin = begin_, number = lineNumber_;
+        bool stopped = false;
+        while (next != count) {
+            const std::size_t lf = base + ends[next];
+            std::size_t size = lf - begin;
+            if (size > 0 && buffer[lf - 1] == '\r')
+                --size;
+            else if (size > 0 && buffer[lf - 1] == kEndMark)
+                break; // see IndexedLine
+            ++next;
+            ++number;
+            const std::string_view line(buffer + begin, size);
+            begin = lf + 1;
+            if (!take(line, number)) {
+                stopped = true;
+                break;
+            }
+        }
+        nextEnd_ = next;
+        begin_ = begin;
+        lineNumber_ = number;
+        if (stopped)
+            return true;
+        if (next != count) {
+            nextEnd_ = endCount_;
+            const std::string_view line = ReadLineByBytes(false);
+            if (!take(line, lineNumber_))
+                return true;
+        }
+    }
+}
 
 } // namespace tervalia

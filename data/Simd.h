@@ -1,0 +1,53 @@
+#pragma once
+// Vector kernels for the hot loops of a pass over the data file: finding where lines
+// end, decoding base64 and looking for a fragment. They run where the processor has
+// AVX2, the line ends with AVX-512 where it has that (chosen at run time); elsewhere,
+// or when turned off, the callers take their plain paths, which give the same results.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tervalia::simd {
+
+enum class Width { None, Avx2, Avx512 };
+
+namespace detail {
+extern Width width;
+}
+
+// The widest kernels the processor runs.
+Width Widest() noexcept;
+// Which kernels run: the widest by default. Benchmarks and tests narrow it to measure
+// and check the narrower ones and the plain paths on the same machine; a width beyond
+// Widest() is narrowed to it.
+void Use(Width width) noexcept;
+// Whether the vector kernels run at all.
+inline bool Enabled() noexcept
+{
+    return detail::width != Width::None;
+}
+
+// How many bytes past its end a buffer given to FindLineEnds must be readable.
+inline constexpr std::size_t kReadSlack = 64;
+
+// Records in `ends` the offsets of the LFs of [data, data + size) that end ordinary
+// lines: lines with no byte below 0x20 but for one right before their LF, which the
+// caller looks at (a CR to drop, an end mark to heed). Stops before the first line
+// that is not ordinary (a lone CR, an end mark, a line whose LF is not in the buffer
+// yet), when `ends` holds more than `capacity` - 64 entries, or at `size`. Returns
+// the number recorded. Needs Enabled().
+std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept;
+
+// Decodes the leading 32-character blocks of `chars` that hold only alphabet
+// characters, 24 bytes each, storing 32 bytes for each block (so `out` needs 8 bytes
+// of room beyond the decoded bytes). Returns the number of characters decoded; the
+// rest ("=", characters outside the alphabet, a short tail) is left to the caller.
+// Needs Enabled().
+std::size_t DecodeBlocks(const char* chars, std::size_t size, char* out) noexcept;
+
+// Whether `needle` (two bytes or more) occurs in [text, text + size): the places where
+// its first and last bytes stand at the right distance are found 32 at a time and only
+// they are compared further. Reads no byte outside the text. Needs Enabled().
+bool Contains(const char* text, std::size_t size, const char* needle, std::size_t length) noexcept;
+
+} // namespace tervalia::simd
