@@ -23,10 +23,10 @@ visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/n
 box() { visible '^Тервалия$'; }
 window() { visible '^Тервалия $'; }
 
-# Waits up to 15 s for a command to print something.
+# Waits up to 30 s for a command to print something (CI machines can be slow).
 wait_for() {
   local what=$1 i
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     [ -n "$($what)" ] && return 0
     sleep 0.1
   done
@@ -38,13 +38,20 @@ answer() {
   wait_for box
   if [ "$1" = shown ]; then [ -n "$(window)" ] || fail "the window is not up at this message"
   else [ -z "$(window)" ] || fail "the window is up before this message"; fi
-  xdotool windowfocus --sync "$(box)" key Return
-  sleep 0.3
+  local id i
+  id=$(box)
+  xdotool windowfocus --sync "$id" key Return
+  # Gone before the next one is looked for, so that no box is answered twice.
+  for i in $(seq 300); do
+    [ "$(box)" != "$id" ] && return 0
+    sleep 0.1
+  done
+  fail "the message box did not go away"
 }
 
 ends() {
   local i status
-  for i in $(seq 150); do
+  for i in $(seq 300); do
     if ! kill -0 "$wrapper" 2>/dev/null; then
       status=0
       wait "$wrapper" || status=$?
@@ -62,7 +69,7 @@ start() {
   faketime "$1 10:00:00" "$program" >"$work/log" 2>&1 &
   wrapper=$!
   local i
-  for i in $(seq 50); do
+  for i in $(seq 300); do
     pid=$(pgrep -P "$wrapper" || true)
     [ -n "$pid" ] && return 0
     sleep 0.1

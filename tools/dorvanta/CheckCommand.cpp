@@ -55,7 +55,10 @@ struct Record {
 
 std::string Quoted(std::string_view cp1251Text)
 {
-    return "\"" + PrintableLine(cp1251Text) + "\"";
+    std::string quoted(1, '"');
+    quoted += PrintableLine(cp1251Text);
+    quoted += '"';
+    return quoted;
 }
 
 // As the day is typed into the window and given to dorvanta show: DD.MM.
@@ -303,7 +306,9 @@ int Check(std::vector<std::string> args)
     std::size_t problems = 0, warnings = 0;
     for (const Finding& finding : checker.Finish()) {
         (finding.warning ? warnings : problems) += 1;
-        const std::string where = finding.line ? ":" + std::to_string(finding.line) : std::string();
+        std::string where;
+        if (finding.line)
+            where.append(":").append(std::to_string(finding.line));
         PutLine(path + where + ": " + (finding.warning ? "warning: " : "") + finding.text);
     }
     if (problems + warnings > 0)
