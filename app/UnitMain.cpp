@@ -7,6 +7,7 @@
 #include "Failures.h"
 #include "Looks.h"
 #include "Messages.h"
+#include "Notes.h"
 #include "Scans.h"
 #include "ui_UnitMain.h"
 
@@ -52,6 +53,15 @@ const std::array<std::pair<QString, QString>, 12> kHolidays = {{
 QString Text(std::string_view bytes)
 {
     return cp1251::ToUnicode(bytes);
+}
+
+QStringList Texts(const std::vector<std::string>& lines)
+{
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        texts << Text(line);
+    return texts;
 }
 
 // The elements hold only what Windows-1251 can, so this never loses a character.
@@ -216,8 +226,7 @@ void TMain::ShowDate(const std::string& date)
         {ui->Memo1, &page.humour},       {ui->Memo2, &page.technology},
     };
     for (const auto& [pane, lines] : sections)
-        for (const std::string& line : *lines)
-            pane->AddLine(Text(line));
+        pane->AddLines(Texts(*lines));
     if (page.sun) {
         ui->Label7->setText(Text(page.sun->sunrise));
         ui->Label9->setText(Text(page.sun->sunset));
@@ -227,8 +236,7 @@ void TMain::ShowDate(const std::string& date)
     }
     if (page.recordRead) {
         FShownDate = date;
-        for (const std::string& note : page.notes)
-            ui->Memo3->AddLine(Text(note));
+        ui->Memo3->AddLines(Texts(page.notes));
     }
     if (page.error)
         throw *page.error;
@@ -310,7 +318,7 @@ void TMain::BitBtn1Click()
         ShowMessage(QStringLiteral("Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!"));
         return;
     }
-    const std::string line = "*C" + entry + " " + *noteBytes;
+    const std::string line = ComposeNoteLine(entry, *noteBytes);
     if (const std::error_code error = AppendDataLine(kDataFileName, line)) {
         ShowMessage(QStringLiteral("Заметка не записана: %1!")
                         .arg(DescribeFileFailure(error, QString::fromLatin1(kDataFileName))));

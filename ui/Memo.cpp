@@ -16,8 +16,15 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 
 void Memo::AddLine(const QString& line)
 {
+    AddLines({line});
+}
+
+void Memo::AddLines(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    appendPlainText(QString(line).replace(breaks, QStringLiteral("\n")));
+    appendPlainText(lines.join(QLatin1Char('\n')).replace(breaks, QStringLiteral("\n")));
 }
 
 QString Memo::Text() const

@@ -16,6 +16,8 @@ public:
 
     // Adds one pane line; CR LF, CR or LF inside it start further lines.
     void AddLine(const QString& line);
+    // The same for many lines at once, much faster than one by one.
+    void AddLines(const QStringList& lines);
     // The whole text, lines joined by CR LF, nothing after the last line.
     QString Text() const;
     // Length as the file will hold it: a line break counts two.
