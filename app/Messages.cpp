@@ -22,6 +22,8 @@ void ShowMessage(const QString& text, MessageKind kind)
     // Without a parent the box is centred on the screen and blocks the whole program.
     QMessageBox box(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon, kApplicationTitle, text,
                     QMessageBox::Ok);
+    // Texts may carry what a file or the user wrote: never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

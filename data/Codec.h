@@ -2,6 +2,7 @@
 // The line codec of the data file: base64 with the standard alphabet and "=" fill,
 // one physical line for one logical line.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -79,21 +80,38 @@ public:
         std::uint64_t chars;
         std::memcpy(&chars, p, sizeof chars);
         // One branch for the three tests: most lines fail them all.
-        return (static_cast<unsigned char>(p[0] - 'A') <= 'I' - 'A') | HasFillInFirstGroups(chars) |
+        return kMayStartBlank[static_cast<unsigned char>(p[0])] | HasFillInFirstGroups(chars) |
                (((chars & mask_) == key_) & (p[8] == ninth_));
     }
     // Whether DecodeLead(line) is the lead, the separator aside.
-    bool Matches(std::string_view line) const noexcept
+    bool Matches(std::string_view line) const noexcept { return MayMatch(line) && IsTheLead(DecodeLead(line)); }
+    // Whether a decoded lead is the lead, the separator aside.
+    bool IsTheLead(const Lead& lead) const noexcept
     {
-        if (!MayMatch(line))
-            return false;
-        const Lead lead = DecodeLead(line);
         std::uint64_t bytes;
         std::memcpy(&bytes, lead.bytes, sizeof bytes);
         return lead.size == kLeadSize && (bytes & kLeadMask) == lead_;
     }
 
 private:
+    // First characters whose group may begin with a blank or control byte, which
+    // trimming removes: those that stand for 0 to 8 ("A" to "I"), and every character
+    // outside the alphabet, "=" included, since they decode like "A".
+    static constexpr std::array<std::uint8_t, 256> kMayStartBlank = [] {
+        std::array<std::uint8_t, 256> table{};
+        table.fill(1);
+        const auto notBlank = [&](char from, char to) {
+            for (char c = from; c <= to; ++c)
+                table[static_cast<unsigned char>(c)] = 0;
+        };
+        notBlank('J', 'Z');
+        notBlank('a', 'z');
+        notBlank('0', '9');
+        notBlank('+', '+');
+        notBlank('/', '/');
+        return table;
+    }();
+
     // "=" as the third or fourth character of the first two groups (a borrow may add a
     // false alarm, never hide one).
     static bool HasFillInFirstGroups(std::uint64_t chars) noexcept

@@ -79,6 +79,10 @@ LineWriter::LineWriter(const std::string& path)
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd_ < 0) {
         error_ = LastError();
+        // A FIFO without a reader fails as "no such device"; what matters is its kind.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            error_ = KindError(st);
         return;
     }
     ownsFd_ = true;
@@ -190,6 +194,10 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
     bytes.append(kCrLf);
 
     std::error_code error = WriteAll(fd, bytes, writeAt);
+    // More end marks than the line covers: the rest must go too.
+    const off_t end = writeAt + static_cast<off_t>(bytes.size());
+    if (!error && end < oldSize && ::ftruncate(fd, end) != 0)
+        error = LastError();
     if (!error && ::fsync(fd) != 0)
         error = LastError();
     if (error) {

@@ -70,7 +70,8 @@ void LineReader::Allocate()
 
 LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), buffer_(std::move(other.buffer_)),
-      begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)),
+      begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)), skim_(std::move(other.skim_)),
+      skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
       endCount_(other.endCount_), lineNumber_(other.lineNumber_), openError_(other.openError_),
       readError_(other.readError_)
@@ -118,6 +119,11 @@ std::string_view LineReader::Finish(char* begin, char* end, std::size_t next)
 {
     begin_ = next;
     ++lineNumber_;
+    if (skimming_) {
+        skimming_ = false;
+        skim_({begin, static_cast<std::size_t>(DropCarriageReturns(begin, end) - begin)});
+        return {};
+    }
     if (longLine_.empty())
         return {begin, static_cast<std::size_t>(DropCarriageReturns(begin, end) - begin)};
     longLine_.append(begin, end);
@@ -139,6 +145,7 @@ bool LineReader::IndexLines()
 std::string_view LineReader::ReadLineByBytes(bool index)
 {
     longLine_.clear();
+    skimming_ = false;
     if (AtBufferEnd())
         return {};
     if (index && IndexLines())
@@ -160,6 +167,10 @@ std::string_view LineReader::ReadLineByBytes(bool index)
             std::memmove(buffer_.get(), begin, size);
             begin_ = 0;
             end_ = size;
+        } else if (skim_) {
+            skimming_ = true;
+            skim_({begin, static_cast<std::size_t>(DropCarriageReturns(begin, begin + size) - begin)});
+            begin_ = end_ = 0;
         } else {
             longLine_.append(begin, size);
             begin_ = end_ = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ public:
 
     // True when no further line can be read: the physical end of the file, or the
     // next line begins with the end mark 0x1A.
-    bool AtEnd() { return nextEnd_ == endCount_ && AtBufferEnd(); }
+    // Lines found ahead may still wait while the next one is an end mark, so the
+    // buffer decides.
+    bool AtEnd() { return AtBufferEnd(); }
     // The next physical line without its terminator and without CRs; the empty text
     // at the end. The view lives until the next call.
     std::string_view ReadLine() { return nextEnd_ != endCount_ ? IndexedLine() : ReadLineByBytes(true); }
@@ -43,6 +46,12 @@ public:
     // whole file use it. Once `take` has thrown, the reader is not to be read further.
     template <class Take>
     bool ReadLines(Take&& take);
+
+    // A line that does not fit the buffer is gathered whole, unless a skimmer is set:
+    // then its pieces go to `skim` in order (CRs dropped) as they are read, and the
+    // line itself is given as the empty text. A reader that needs only a little of
+    // the lines it does not show keeps its memory bounded so. Empty: gather again.
+    void SkimLongLines(std::function<void(std::string_view piece)> skim) { skim_ = std::move(skim); }
 
     std::error_code OpenError() const noexcept { return openError_; }
     // A read that failed part way; the file then ends at that point.
@@ -86,6 +95,8 @@ private:
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last byte in the buffer
     std::string longLine_;  // the start of a line that did not fit the buffer
+    std::function<void(std::string_view)> skim_;
+    bool skimming_ = false; // the line being read goes to skim_
     std::unique_ptr<std::uint32_t[]> ends_; // LFs found ahead, as offsets from indexBase_
     std::size_t indexBase_ = 0;
     std::size_t nextEnd_ = 0;
@@ -135,6 +146,8 @@ bool LineReader::ReadLines(Take&& take)
             return true;
         if (next != count) {
             nextEnd_ = endCount_;
+            if (AtBufferEnd()) // the end mark opens the line: the file ends before it
+                return false;
             const std::string_view line = ReadLineByBytes(false);
             if (!take(line, lineNumber_))
                 return true;

@@ -5,6 +5,8 @@
 #include "Simd.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace tervalia {
 namespace {
@@ -94,6 +96,115 @@ private:
     std::string buffer_;
 };
 
+// A line too long for the reader's buffer, taken piece by piece as the reader skims
+// it: its size, its lead as DecodeLead gives it, and its decoded text for as long as
+// `wanted` says, from the lead so far, that the text may be needed. So a line the page
+// does not show costs no memory however long it is.
+class LongLine {
+public:
+    // `wanted` empty: the text is never needed.
+    explicit LongLine(std::function<bool(const Lead&)> wanted = {})
+        : wanted_(std::move(wanted))
+    {
+    }
+
+    void Feed(std::string_view piece)
+    {
+        size_ += piece.size();
+        if (decided_ && !collecting_)
+            return; // only the size matters now
+        while (carried_ > 0 && !piece.empty()) {
+            group_[carried_++] = piece.front();
+            piece.remove_prefix(1);
+            if (carried_ == 4) {
+                Group(group_);
+                carried_ = 0;
+            }
+        }
+        const std::size_t whole = piece.size() / 4 * 4;
+        std::size_t at = 0;
+        for (; at < whole && !decided_; at += 4)
+            Group(piece.data() + at);
+        if (collecting_ && at < whole)
+            AppendDecodedGroups(piece.substr(at, whole - at), text_);
+        carried_ = piece.size() - whole;
+        std::memcpy(group_, piece.data() + whole, carried_);
+    }
+
+    // Whether a line was fed since the last Reset.
+    bool Fed() const noexcept { return size_ > 0; }
+    std::size_t Size() const noexcept { return size_; }
+    Lead TheLead() const noexcept
+    {
+        Lead lead = lead_;
+        if (!decided_) // the text ends within the lead or after blanks only
+            while (lead.size > 0 && Blank(lead.bytes[lead.size - 1]))
+                --lead.size;
+        return lead;
+    }
+    // The decoded and trimmed text when it was kept, else the lead; lives until Reset.
+    std::string_view Text() noexcept
+    {
+        if (collecting_)
+            return TrimControl(text_);
+        finalLead_ = TheLead();
+        return finalLead_.Text();
+    }
+    // Ready for the next line.
+    void Reset()
+    {
+        size_ = carried_ = 0;
+        lead_ = Lead{};
+        started_ = decided_ = false;
+        collecting_ = static_cast<bool>(wanted_);
+        text_ = std::string();
+    }
+
+private:
+    static bool Blank(char c) noexcept { return static_cast<unsigned char>(c) <= 0x20; }
+
+    void Group(const char* p)
+    {
+        char bytes[3 + kDecodeSlack];
+        const std::size_t count = DecodeGroups({p, 4}, bytes);
+        for (std::size_t i = 0; i < count; ++i)
+            Take(bytes[i]);
+    }
+    // Byte by byte as DecodeLead takes them: blanks in front are passed over, and a
+    // lead that ends in blanks is decided by the next byte that is none.
+    void Take(char c)
+    {
+        if (!started_ && Blank(c))
+            return;
+        started_ = true;
+        if (collecting_)
+            text_ += c;
+        if (decided_)
+            return;
+        if (lead_.size == kLeadSize) {
+            decided_ = !Blank(c);
+            return;
+        }
+        lead_.bytes[lead_.size++] = c;
+        decided_ = lead_.size == kLeadSize && !Blank(c);
+        if (collecting_ && !wanted_(lead_)) {
+            collecting_ = false;
+            text_ = std::string();
+        }
+    }
+
+    std::function<bool(const Lead&)> wanted_;
+    std::size_t size_ = 0;
+    char group_[4] = {};
+    std::size_t carried_ = 0;
+    Lead lead_{};
+    Lead finalLead_{};
+    bool started_ = false;
+    bool decided_ = false;
+    bool collecting_ = static_cast<bool>(wanted_);
+    std::string text_;
+};
+
 // The day's header or note lines, told by their first characters: for the fields of a
 // date text by the filter on the encoded ones and then the decoded lead, for any other
 // fields by the lead alone.
@@ -110,10 +221,17 @@ public:
     {
         if (filter_)
             return filter_->Matches(line);
-        const Lead lead = DecodeLead(line);
+        return IsTheLead(DecodeLead(line));
+    }
+    bool IsTheLead(const Lead& lead) const
+    {
+        if (filter_)
+            return filter_->IsTheLead(lead);
         const std::string_view text = lead.Text();
         return Tag(text) == tag_ && Chars(text, 3, 2) == first_ && Chars(text, 6, 2) == second_;
     }
+    // Whether a lead still growing may become this one.
+    bool MayBecome(const Lead& lead) const { return !filter_ || lead.size < kLeadSize || filter_->IsTheLead(lead); }
 
 private:
     std::string_view tag_, first_, second_;
@@ -176,19 +294,50 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
     LineReader reader(path);
     Decoder decoder;
     const LeadOf header("*D", month, day), note("*C", day, month);
+    // Lines too long for the reader's buffer are skimmed: of a header the page needs
+    // the lead, of a tag line the tag, of a note of another day nothing.
+    const auto skimInto = [&](LongLine& longLine) {
+        longLine.Reset();
+        reader.SkimLongLines([&longLine](std::string_view piece) { longLine.Feed(piece); });
+    };
+    // A skimmed line is taken once; false when the line was not skimmed.
+    const auto skimmed = [](LongLine& longLine, std::size_t number) {
+        if (!longLine.Fed())
+            return false;
+        if (longLine.Size() % 4 != 0)
+            Refuse(number);
+        return true;
+    };
     try {
+        LongLine headerLine;
+        skimInto(headerLine);
         reader.ReadLines([&](std::string_view line, std::size_t number) {
-            page.found = header.Matches(Checked(line, number));
+            if (skimmed(headerLine, number)) {
+                page.found = header.IsTheLead(headerLine.TheLead());
+                headerLine.Reset();
+            } else {
+                page.found = header.Matches(Checked(line, number));
+            }
             return !page.found;
         });
         if (!page.found)
             return page;
 
         Section section = Section::Celebrations;
+        LongLine recordLine([](const Lead& lead) { return !SectionOfTag(lead.Text()); });
+        skimInto(recordLine);
         reader.ReadLines([&](std::string_view raw, std::size_t number) {
-            const std::string_view line = decoder.Text(Checked(raw, number));
-            if (Tag(line) == "*D")
+            std::string_view line;
+            if (skimmed(recordLine, number)) {
+                line = recordLine.Text();
+            } else {
+                line = decoder.Text(Checked(raw, number));
+            }
+            const auto done = [&] { recordLine.Reset(); };
+            if (Tag(line) == "*D") {
+                done();
                 return false;
+            }
             if (const auto tagged = SectionOfTag(line)) {
                 section = *tagged;
             } else if (section == Section::Sun) {
@@ -197,13 +346,21 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             } else {
                 PaneOf(page, section)->emplace_back(line);
             }
+            done();
             return true;
         });
         page.recordRead = true;
 
+        LongLine noteLine([&note](const Lead& lead) { return note.MayBecome(lead); });
+        skimInto(noteLine);
         reader.ReadLines([&](std::string_view line, std::size_t number) {
-            if (note.Matches(Checked(line, number)))
+            if (skimmed(noteLine, number)) {
+                if (note.IsTheLead(noteLine.TheLead()))
+                    page.notes.emplace_back(Chars(noteLine.Text(), 8, std::string_view::npos));
+                noteLine.Reset();
+            } else if (note.Matches(Checked(line, number))) {
                 page.notes.emplace_back(Chars(decoder.Text(line), 8, std::string_view::npos));
+            }
             return true;
         });
     } catch (const DecodeError& error) {

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Tails, AppendTo, testing::Values(
     Tail{"NoFinalTerminator", "Zm9v", "Zm9v\r\n"},
     Tail{"EndMarkOnItsOwnLine", "Zm9v\r\n\x1a", "Zm9v\r\n"},
     Tail{"EndMarksAfterALine", "Zm9v\x1a\x1a", "Zm9v\r\n"},
-    Tail{"OnlyAnEndMark", "\x1a", ""}),
+    Tail{"OnlyAnEndMark", "\x1a", ""},
+    // (Found by the fuzzer: marks beyond the length of the new line once stayed behind it.)
+    Tail{"MoreEndMarksThanTheLineCovers", "Zm9v\r\n" + std::string(100, '\x1a'), "Zm9v\r\n"}),
     testsupport::CaseName());
 
 TEST(Append, TwiceGivesTwoLinesInOrder)

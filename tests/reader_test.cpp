@@ -41,6 +41,14 @@ TEST_P(PhysicalLines, SplitAsWritersAndReadersAgree)
     TempDir dir;
     WriteBytes(dir.File("f"), GetParam().bytes);
     EXPECT_EQ(ReadAll(dir.File("f")), GetParam().lines);
+    // The passes over the whole file read the same lines.
+    LineReader reader(dir.File("f"));
+    std::vector<std::string> passed;
+    reader.ReadLines([&](std::string_view line, std::size_t) {
+        passed.emplace_back(line);
+        return true;
+    });
+    EXPECT_EQ(passed, GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, PhysicalLines, testing::Values(
@@ -54,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Reader, PhysicalLines, testing::Values(
     Physical{"CrAtTheVeryEnd", "ab\r", {"ab"}},
     Physical{"CrCrLf", "ab\r\r\ncd", {"ab", "cd"}},
     Physical{"EndMarkHidesTheRest", "ab\r\n\x1a" "cd\r\nef\r\n", {"ab"}},
+    // (Found by the fuzzer: an end mark alone before an LF once gave an empty line.)
+    Physical{"EndMarkAloneBeforeLf", "ab\n\x1a\ncd\n", {"ab"}},
+    Physical{"EndMarkAloneBeforeLfAtTheEnd", "ab\r\n\x1a\n", {"ab"}},
     Physical{"EndMarkFirst", "\x1a" "ab\r\n", {}},
     Physical{"EndMarkInsideALineEndsIt", "ab\x1a" "cd\r\nef\r\n", {"ab"}},
     Physical{"NulBytesKept", "a\0b\r\n"s, {"a\0b"s}}),

@@ -127,6 +127,32 @@ TEST(DayScanFile, ABadLineStopsTheReadingAndKeepsWhatCameBefore)
     EXPECT_STREQ(page.error->what(), "Uneven size in DecodeToStream.");
 }
 
+// Lines longer than the reader's buffer: a header behind blanks, a tag line with a long
+// title, a long content line, a long note of the day and one of another day, and a
+// long bad line. The page is read as if they were short.
+TEST(DayScanFile, LinesLongerThanTheReadersBufferReadAsShortOnes)
+{
+    const std::string blanks(300 * 1024, ' ');
+    const std::string text(300 * 1024, 'x');
+    TempDir dir;
+    const std::string path = dir.File("d");
+    const auto line = [](const std::string& logical) { return EncodeLine(logical) + "\r\n"; };
+    const std::string bytes = line(blanks + "*D03.08 x") + line("*T" + text) + line("tip " + text + blanks) +
+                              line("*D00.00") + line("*C09.03 " + text) + line(blanks + "*C08.03 " + text + blanks) +
+                              line("*C08.03 short");
+    testsupport::WriteBytes(path, bytes);
+    const DayPage page = ScanDay(path, "08", "03");
+    ASSERT_TRUE(page.found && page.recordRead && !page.error);
+    EXPECT_EQ(page.technology, Lines{"tip " + text});
+    EXPECT_EQ(page.notes, (Lines{" " + text, " short"}));
+
+    testsupport::WriteBytes(path, bytes + EncodeLine(text) + "Q\r\n" + line("*C08.03 after"));
+    const DayPage bad = ScanDay(path, "08", "03");
+    ASSERT_TRUE(bad.error);
+    EXPECT_EQ(bad.error->line(), 8u);
+    EXPECT_EQ(bad.notes, (Lines{" " + text, " short"}));
+}
+
 struct Search {
     const char* name;
     std::string fragment;

@@ -18,7 +18,14 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 cd "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "program ${pid:-?} under faketime ${wrapper:-?}; its output:" >&2
+  cat "$work/log" >&2 2>/dev/null || true
+  echo "windows named Тервалия on $DISPLAY:" >&2
+  xdotool search --onlyvisible --name 'Тервалия' getwindowpid %@ >&2 2>/dev/null || true
+  exit 1
+}
 visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1; }
 box() { visible '^Тервалия$'; }
 window() { visible '^Тервалия $'; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace tervalia;
@@ -91,6 +92,24 @@ TEST(LeadFilter, PassesEveryLineWithTheLead)
                 }
     }
     EXPECT_GT(matching, 500);
+}
+
+// Characters outside the alphabet, "=" among them, stand for 0, so a line may begin
+// with blanks that no "A" to "I" announces. (Found by the fuzzer.)
+TEST(LeadFilter, PassesALineThatBeginsWithCharactersOutsideTheAlphabet)
+{
+    const LeadFilter filter("*D03.08");
+    int lines = 0;
+    for (const char* front : {"\xAA\xAA\xAA\xAA", "####", "=AAA", "=\xAA==", "\xAA"})
+        for (const std::string& tail : {EncodeLine("*D03.08"), EncodeLine("*D03.08 x"), EncodeLine("  *D03.08")}) {
+            const std::string line = std::string(front).append(tail).substr(0, (std::strlen(front) + tail.size()) / 4 * 4);
+            if (Lead7(line) != "*D03.08")
+                continue;
+            ++lines;
+            EXPECT_TRUE(filter.MayMatch(line)) << line;
+            EXPECT_TRUE(filter.Matches(line)) << line;
+        }
+    EXPECT_GE(lines, 10);
 }
 
 // It may let a line of a neighbouring day through (16 for 15), but must stop most.

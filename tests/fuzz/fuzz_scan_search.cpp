@@ -1,0 +1,43 @@
+// The search on any file and any fragment: the fast scan finds what the plain reading
+// finds (every line decoded whole, std::string_view::find), on the vector path and off it.
+
+#include "FuzzData.h"
+#include "Scans.h"
+#include "Simd.h"
+#include "perf/ReferenceScans.h"
+
+using namespace tervalia;
+
+namespace {
+
+bool Same(const SearchResult& a, const SearchResult& b)
+{
+    const auto hit = [](const std::optional<SearchHit>& h) {
+        return h ? std::optional<std::string>(h->day + "|" + h->month + "|" + (h->inNote ? "n|" : "c|") + h->line)
+                 : std::nullopt;
+    };
+    const auto error = [](const std::optional<DecodeError>& e) { return e ? e->line() : std::size_t{0}; };
+    return hit(a.hit) == hit(b.hit) && a.error.has_value() == b.error.has_value() && error(a.error) == error(b.error);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const fuzz::MemoryFile file("search");
+    fuzz::Input input(data, size);
+    const std::string fragment(input.Bytes(input.Byte() % 48));
+    // The page's year: 2010 mostly, any four bytes now and then.
+    const std::uint8_t yearShape = input.Byte();
+    const std::string year = yearShape & 1 ? std::string(input.Bytes(4)) : std::string("2010");
+    file.Write(fuzz::DataFileBytes(input));
+
+    const SearchResult expected = reference::ScanSearch(file.Path(), fragment, year);
+    const simd::Width widest = simd::Widest();
+    for (const simd::Width width : {widest, simd::Width::None}) {
+        simd::Use(width);
+        FUZZ_CHECK(Same(ScanSearch(file.Path(), fragment, year), expected));
+    }
+    simd::Use(widest);
+    return 0;
+}
