@@ -12,8 +12,14 @@
 namespace tervalia {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kDefaultBufferSize = 256 * 1024;
 constexpr std::size_t kIndexSize = 1024 + 64;
+
+std::size_t& BufferSize()
+{
+    static std::size_t size = kDefaultBufferSize;
+    return size;
+}
 
 // Removes every CR from [begin, end) in place and returns the new end.
 char* DropCarriageReturns(char* begin, char* end)
@@ -29,6 +35,11 @@ char* DropCarriageReturns(char* begin, char* end)
 }
 
 } // namespace
+
+void LineReader::SetBufferSizeForTests(std::size_t bytes)
+{
+    BufferSize() = bytes > 0 ? bytes : kDefaultBufferSize;
+}
 
 LineReader::LineReader(const std::string& path)
 {
@@ -64,12 +75,13 @@ LineReader LineReader::FromDescriptor(int fd)
 void LineReader::Allocate()
 {
     // The sweep for line ends reads whole blocks, a little past the bytes read.
-    buffer_ = std::make_unique<char[]>(kBufferSize + simd::kReadSlack);
+    capacity_ = BufferSize();
+    buffer_ = std::make_unique<char[]>(capacity_ + simd::kReadSlack);
     ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
 }
 
 LineReader::LineReader(LineReader&& other) noexcept
-    : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), buffer_(std::move(other.buffer_)),
+    : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), capacity_(other.capacity_), buffer_(std::move(other.buffer_)),
       begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)), skim_(std::move(other.skim_)),
       skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
@@ -94,7 +106,7 @@ bool LineReader::Fill()
     if (begin_ == end_)
         begin_ = end_ = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
+        const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
             return true;

@@ -53,6 +53,10 @@ public:
     // the lines it does not show keeps its memory bounded so. Empty: gather again.
     void SkimLongLines(std::function<void(std::string_view piece)> skim) { skim_ = std::move(skim); }
 
+    // Readers made from now on use buffers of this many bytes (0: the usual 256 KiB).
+    // Tests and fuzzers make it small, so that short files cross its boundaries.
+    static void SetBufferSizeForTests(std::size_t bytes);
+
     std::error_code OpenError() const noexcept { return openError_; }
     // A read that failed part way; the file then ends at that point.
     std::error_code ReadError() const noexcept { return readError_; }
@@ -91,6 +95,7 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     bool eof_ = false;
+    std::size_t capacity_ = 0; // of buffer_, not counting the sweep's slack
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last byte in the buffer

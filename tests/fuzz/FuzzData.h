@@ -12,7 +12,8 @@
 
 namespace fuzz {
 
-inline std::string DataFileBytes(Input& input)
+// `longLine`: how many bytes make a line too long for the reader's buffer.
+inline std::string DataFileBytes(Input& input, std::size_t longLine)
 {
     const std::uint8_t shape = input.Byte();
     const std::string_view rest = input.Rest();
@@ -39,7 +40,7 @@ inline std::string DataFileBytes(Input& input)
             const std::string unit = tervalia::EncodeLine(body.substr(0, cut));
             const std::string tail = tervalia::EncodeLine(body.substr(std::min(cut + 1, body.size())));
             const std::size_t start = bytes.size();
-            while (!unit.empty() && bytes.size() - start < 257 * 1024)
+            while (!unit.empty() && bytes.size() - start < longLine)
                 bytes.append(unit);
             bytes.append(tail);
             if (kind == '\x03')

@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "LineReader.h"
+
 namespace fuzz {
 
 // One memfd for the whole run, rewritten each time.
@@ -78,5 +80,15 @@ private:
             std::abort();                                                                            \
         }                                                                                            \
     } while (0)
+
+// The reader's buffer for this run, small so that short inputs cross its end at every
+// place and a run stays cheap (the usual 256 KiB, with lines longer than it, is the
+// sameness tests' part). Gives the size of a line that is too long for it.
+inline std::size_t ChooseBuffer(Input& input)
+{
+    const std::size_t size = 8 + input.Byte() % 120;
+    tervalia::LineReader::SetBufferSizeForTests(size);
+    return 3 * size;
+}
 
 } // namespace fuzz

@@ -97,16 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const fuzz::MemoryFile file("reader"), output("converted");
     fuzz::Input input(data, size);
+    fuzz::ChooseBuffer(input);
     const std::uint8_t shape = input.Byte();
     std::string bytes;
-    if (shape % 8 == 1) { // now and then: a file of some 256 KiB costs a thousand small ones
-        // Lines of base64 almost filling the reader's buffer, so that the fuzzer's own
-        // bytes cross its end; or one line longer than the buffer that they go on.
-        const std::size_t filler = 256 * 1024 - 32 * (shape >> 4) - (input.Byte() & 31);
-        for (std::size_t i = 0; i + 100 < filler && !(shape & 8); i += 100)
-            bytes.append(std::string(98, 'Q')).append(i % 300 == 0 ? "\r\n" : "A\n");
-        bytes.resize(filler + (shape & 8 ? 1000 : 0), 'Q');
-    }
     bytes.append(input.Rest());
     file.Write(bytes);
 

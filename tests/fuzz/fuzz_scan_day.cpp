@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t sizes = input.Byte();
     const std::string day(input.Bytes(sizes & 0x80 ? sizes & 3 : 2));
     const std::string month(input.Bytes(sizes & 0x80 ? (sizes >> 2) & 3 : 2));
-    file.Write(fuzz::DataFileBytes(input));
+    const std::size_t longLine = fuzz::ChooseBuffer(input);
+    file.Write(fuzz::DataFileBytes(input, longLine));
 
     const DayPage expected = reference::ScanDay(file.Path(), day, month);
     const simd::Width widest = simd::Widest();

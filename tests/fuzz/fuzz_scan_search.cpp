@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The page's year: 2010 mostly, any four bytes now and then.
     const std::uint8_t yearShape = input.Byte();
     const std::string year = yearShape & 1 ? std::string(input.Bytes(4)) : std::string("2010");
-    file.Write(fuzz::DataFileBytes(input));
+    const std::size_t longLine = fuzz::ChooseBuffer(input);
+    file.Write(fuzz::DataFileBytes(input, longLine));
 
     const SearchResult expected = reference::ScanSearch(file.Path(), fragment, year);
     const simd::Width widest = simd::Widest();

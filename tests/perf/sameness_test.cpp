@@ -5,6 +5,7 @@
 // vector kernels the processor has.
 
 #include "ReferenceScans.h"
+#include "LineReader.h"
 #include "Scans.h"
 #include "Simd.h"
 #include "support/TempDir.h"
@@ -285,9 +286,16 @@ const char* Name(simd::Width width)
     return "?";
 }
 
+// Reader buffers of the usual size, and small ones that every few lines cross.
+constexpr std::size_t kBufferSizes[] = {0, 61};
+
 class Sameness : public testing::TestWithParam<Shape> {
 protected:
-    void TearDown() override { simd::Use(simd::Widest()); }
+    void TearDown() override
+    {
+        simd::Use(simd::Widest());
+        LineReader::SetBufferSizeForTests(0);
+    }
     testsupport::TempDir dir;
 };
 
@@ -308,22 +316,30 @@ TEST_P(Sameness, PagesHitsAndErrorsAreThoseOfThePlainReading)
             pagesWithNotes += !page.notes.empty();
             errors += page.error.has_value();
             const std::string expected = Show(page);
-            for (const simd::Width width : Widths()) {
-                simd::Use(width);
-                ASSERT_EQ(Show(ScanDay(path, day, month)), expected)
-                    << "seed " << seed << ", day '" << day << "' month '" << month << "', " << Name(width);
+            for (const std::size_t buffer : kBufferSizes) {
+                LineReader::SetBufferSizeForTests(buffer);
+                for (const simd::Width width : Widths()) {
+                    simd::Use(width);
+                    ASSERT_EQ(Show(ScanDay(path, day, month)), expected) << "seed " << seed << ", day '" << day << "' month '"
+                                                                         << month << "', " << Name(width) << ", buffer " << buffer;
+                }
             }
+            LineReader::SetBufferSizeForTests(0);
         }
         for (const std::string& fragment : fragments) {
             const SearchResult result = reference::ScanSearch(path, fragment, "2010");
             hitsInNotes += result.hit && result.hit->inNote;
             hitsInRecords += result.hit && !result.hit->inNote;
             const std::string expected = Show(result);
-            for (const simd::Width width : Widths()) {
-                simd::Use(width);
-                ASSERT_EQ(Show(ScanSearch(path, fragment, "2010")), expected)
-                    << "seed " << seed << ", fragment '" << fragment << "', " << Name(width);
+            for (const std::size_t buffer : kBufferSizes) {
+                LineReader::SetBufferSizeForTests(buffer);
+                for (const simd::Width width : Widths()) {
+                    simd::Use(width);
+                    ASSERT_EQ(Show(ScanSearch(path, fragment, "2010")), expected)
+                        << "seed " << seed << ", fragment '" << fragment << "', " << Name(width) << ", buffer " << buffer;
+                }
             }
+            LineReader::SetBufferSizeForTests(0);
         }
         simd::Use(simd::Widest());
     }
