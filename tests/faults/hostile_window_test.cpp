@@ -264,7 +264,7 @@ private slots:
         edit->paste();
         if (edit->text().isEmpty()) // a platform without a clipboard: typed in one go
             edit->insert(longText);
-        QVERIFY(edit->text().size() > 1000);
+        QCOMPARE(edit->text().size(), longText.size());
         Click(window, "BitBtn5");
         QCOMPARE(window.TakeMessages(), QStringList{kNotFound});
         QCOMPARE(window->ShownDate(), std::string("01.01.2010"));
