@@ -121,6 +121,8 @@ public:
                 carried_ = 0;
             }
         }
+        if (carried_ > 0)
+            return; // a piece shorter than the group it continues: wait for more
         const std::size_t whole = piece.size() / 4 * 4;
         std::size_t at = 0;
         for (; at < whole && !decided_; at += 4)

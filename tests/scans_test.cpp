@@ -1,5 +1,6 @@
 // The day page and the search as the data layer reads them from a file.
 
+#include "LineReader.h"
 #include "Scans.h"
 #include "support/CaseName.h"
 #include "support/DataFiles.h"
@@ -151,6 +152,27 @@ TEST(DayScanFile, LinesLongerThanTheReadersBufferReadAsShortOnes)
     ASSERT_TRUE(bad.error);
     EXPECT_EQ(bad.error->line(), 8u);
     EXPECT_EQ(bad.notes, (Lines{" " + text, " short"}));
+}
+
+// A line broken by runs of lone CRs reaches the scan in pieces shorter than a base64
+// group when the reader's buffer is small; the groups must be put together across them.
+TEST(DayScanFile, LinesInPiecesShorterThanAGroupReadAsWhole)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    std::string bytes;
+    for (const char* logical : {"*D03.08 x", "*T", "tip", "*D00.00", "*C08.03 note"}) {
+        for (const char c : EncodeLine(logical))
+            bytes += std::string(1, c) + std::string(9, '\r');
+        bytes += "\r\n";
+    }
+    testsupport::WriteBytes(path, bytes);
+    LineReader::SetBufferSizeForTests(8);
+    const DayPage page = ScanDay(path, "08", "03");
+    LineReader::SetBufferSizeForTests(0);
+    ASSERT_TRUE(page.found && page.recordRead && !page.error);
+    EXPECT_EQ(page.technology, Lines{"tip"});
+    EXPECT_EQ(page.notes, Lines{" note"});
 }
 
 struct Search {
