@@ -156,6 +156,7 @@ TEST(DayScanFile, LinesLongerThanTheReadersBufferReadAsShortOnes)
 
 // A line broken by runs of lone CRs reaches the scan in pieces shorter than a base64
 // group when the reader's buffer is small; the groups must be put together across them.
+// (Found by the fuzzer: such a piece once dropped the characters carried over to it.)
 TEST(DayScanFile, LinesInPiecesShorterThanAGroupReadAsWhole)
 {
     TempDir dir;
