@@ -3,11 +3,15 @@
 #include "Codec.h"
 
 #include <array>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace bench {
 namespace {
@@ -107,6 +111,20 @@ void WriteDataFile(const std::string& path, std::size_t notes, const std::string
     }
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+std::size_t CountNewlines(const std::string& path)
+{
+    constexpr std::size_t kSize = 256 * 1024;
+    static const auto buffer = std::make_unique<char[]>(kSize);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::size_t lines = 0;
+    for (ssize_t n; (n = ::read(fd, buffer.get(), kSize)) > 0;)
+        for (const char *p = buffer.get(), *end = p + n;
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
+            ++lines;
+    ::close(fd);
+    return lines;
 }
 
 } // namespace bench

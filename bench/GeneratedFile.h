@@ -21,6 +21,10 @@ void WriteDataFile(const std::string& path, std::size_t notes, const std::string
 // A fragment found nowhere in such a file (UTF-8), to make a search read to the end.
 inline constexpr const char* kAbsentFragment = "чщчщ";
 
+// The floor of any pass over a file: reading it through a 256 KiB buffer and counting
+// its newlines with memchr.
+std::size_t CountNewlines(const std::string& path);
+
 // UTF-8 Russian text in Windows-1251 (Cyrillic letters, Ё/ё and ASCII only).
 std::string Cp1251(const std::string& utf8);
 

@@ -5,11 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -33,19 +29,9 @@ void ReadEveryLogicalLine(benchmark::State& state)
 void CountNewlines(benchmark::State& state)
 {
     const std::string path = bench::DataFileWithNotes(static_cast<std::size_t>(state.range(0)));
-    constexpr std::size_t kSize = 256 * 1024;
-    const auto buffer = std::make_unique<char[]>(kSize);
     std::size_t lines = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        lines = 0;
-        for (ssize_t n; (n = ::read(fd, buffer.get(), kSize)) > 0;) {
-            const char* end = buffer.get() + n;
-            for (const char* p = buffer.get(); (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
-                ++lines;
-        }
-        ::close(fd);
-    }
+    for (auto _ : state)
+        lines = bench::CountNewlines(path);
     state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));

@@ -9,11 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -40,18 +36,9 @@ struct PlainKernels {
 void CountLines(benchmark::State& state)
 {
     const std::string path = File(state);
-    constexpr std::size_t kSize = 256 * 1024;
-    const auto buffer = std::make_unique<char[]>(kSize);
     std::size_t lines = 0;
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        lines = 0;
-        for (ssize_t n; (n = ::read(fd, buffer.get(), kSize)) > 0;)
-            for (const char *p = buffer.get(), *end = p + n;
-                 (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
-                ++lines;
-        ::close(fd);
-    }
+    for (auto _ : state)
+        lines = bench::CountNewlines(path);
     state.counters["lines"] = static_cast<double>(lines);
     Report(state, path);
 }
