@@ -48,6 +48,32 @@ std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> of
     return {};
 }
 
+// Reads exactly `size` bytes at `offset`.
+std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset)
+{
+    for (std::size_t got = 0; got < size;) {
+        const ssize_t n = ::pread(fd, to + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+// Writes end marks over [from, to) again, as they were before an append that failed.
+void RestoreEndMarks(int fd, off_t from, off_t to)
+{
+    static const std::string marks(4096, kEndMark);
+    for (off_t at = from; at < to;) {
+        const auto size = static_cast<std::size_t>(std::min<off_t>(to - at, static_cast<off_t>(marks.size())));
+        if (WriteAll(fd, {marks.data(), size}, at))
+            return;
+        at += static_cast<off_t>(size);
+    }
+}
+
 // Closes the descriptor on every way out of AppendDataLine; the lock goes with it.
 struct Descriptor {
     int fd;
@@ -167,28 +193,27 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
         return LastError();
     const off_t oldSize = st.st_size;
 
-    // Look at the tail: end marks at the end would hide the note, and a last line
-    // without terminator would swallow it.
-    char tail[4096];
-    const auto tailSize = static_cast<std::size_t>(std::min<off_t>(oldSize, off_t{sizeof tail}));
-    const off_t tailStart = oldSize - static_cast<off_t>(tailSize);
-    std::size_t got = 0;
-    while (got < tailSize) {
-        const ssize_t n = ::pread(fd, tail + got, tailSize - got, tailStart + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? LastError() : make_error_code(std::errc::io_error);
-        got += static_cast<std::size_t>(n);
+    // Look back over the tail: end marks at the end, however many, would hide the note,
+    // and a last line without terminator would swallow it.
+    off_t writeAt = oldSize;
+    char before = '\n'; // the last byte before the marks; nothing before them counts as a line end
+    char block[4096];
+    while (writeAt > 0) {
+        const auto size = static_cast<std::size_t>(std::min<off_t>(writeAt, off_t{sizeof block}));
+        if (const std::error_code error = ReadAll(fd, block, size, writeAt - static_cast<off_t>(size)))
+            return error;
+        std::size_t keep = size;
+        while (keep > 0 && block[keep - 1] == kEndMark)
+            --keep;
+        writeAt -= static_cast<off_t>(size - keep);
+        if (keep > 0) {
+            before = block[keep - 1];
+            break;
+        }
     }
-    std::size_t keep = tailSize;
-    while (keep > 0 && tail[keep - 1] == kEndMark)
-        --keep;
-    const std::string_view removedMarks(tail + keep, tailSize - keep);
-    const off_t writeAt = tailStart + static_cast<off_t>(keep);
 
     std::string bytes;
-    if (writeAt > 0 && (keep == 0 || tail[keep - 1] != '\n'))
+    if (before != '\n')
         bytes.append(kCrLf);
     bytes.append(EncodeLine(logicalLine));
     bytes.append(kCrLf);
@@ -202,8 +227,8 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
         error = LastError();
     if (error) {
         // Put the file back as it was: cut what we wrote, restore the end marks.
-        if (::ftruncate(fd, oldSize) == 0 && !removedMarks.empty())
-            (void)WriteAll(fd, removedMarks, writeAt);
+        if (::ftruncate(fd, oldSize) == 0)
+            RestoreEndMarks(fd, writeAt, oldSize);
         (void)::fsync(fd);
     }
     return error;

@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Tails, AppendTo, testing::Values(
     Tail{"EndMarksAfterALine", "Zm9v\x1a\x1a", "Zm9v\r\n"},
     Tail{"OnlyAnEndMark", "\x1a", ""},
     // (Found by the fuzzer: marks beyond the length of the new line once stayed behind it.)
-    Tail{"MoreEndMarksThanTheLineCovers", "Zm9v\r\n" + std::string(100, '\x1a'), "Zm9v\r\n"}),
+    Tail{"MoreEndMarksThanTheLineCovers", "Zm9v\r\n" + std::string(100, '\x1a'), "Zm9v\r\n"},
+    // A run of marks longer than one look at the tail.
+    Tail{"ALongRunOfEndMarks", "Zm9v\r\n" + std::string(10000, '\x1a'), "Zm9v\r\n"}),
     testsupport::CaseName());
 
 TEST(Append, TwiceGivesTwoLinesInOrder)
@@ -99,12 +101,20 @@ TEST(Append, ReadOnlyFileStaysAsItWas)
 }
 
 // The size limit lets the first bytes through and refuses the rest: a torn write
-// that must be taken back whole, with the end mark that was removed for it.
-TEST(Append, AWriteCutShortIsTakenBack)
+// that must be taken back whole, with the end marks that were removed for it.
+struct CutShort {
+    const char* name;
+    std::string before;
+    std::string note;
+};
+
+class AWriteCutShort : public testing::TestWithParam<CutShort> {};
+
+TEST_P(AWriteCutShort, IsTakenBack)
 {
     TempDir dir;
     const std::string path = dir.File("Dorvanta.dat");
-    const std::string before = "Zm9v\r\n\x1a";
+    const std::string& before = GetParam().before;
     WriteBytes(path, before);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
@@ -112,12 +122,17 @@ TEST(Append, AWriteCutShortIsTakenBack)
     rlimit limited = saved;
     limited.rlim_cur = before.size() + 10;
     ::setrlimit(RLIMIT_FSIZE, &limited);
-    const std::error_code error = AppendDataLine(path, kNote);
+    const std::error_code error = AppendDataLine(path, GetParam().note);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, std::errc::file_too_large);
     EXPECT_EQ(ReadBytes(path), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tails, AWriteCutShort, testing::Values(
+    CutShort{"OneEndMark", "Zm9v\r\n\x1a", kNote},
+    CutShort{"EndMarksOverSeveralBlocks", "Zm9v\r\n" + std::string(10000, '\x1a'), std::string(9000, 'n')}),
+    testsupport::CaseName());
 
 TEST(Append, FullDiskLeavesTheFileAsItWas)
 {
