@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes += EncodeLine(ComposeNoteLine(entry, earlier)) + "\r\n";
     if (tail & 2) // a last line without its terminator, still whole groups
         bytes += EncodeLine("*Cxx.xx torn").substr(0, 4 * (1 + tail % 4));
-    if (tail & 4) // end marks at the very end
-        bytes.append(1 + (tail >> 4), '\x1A');
+    if (tail & 4) // end marks at the very end, now and then more than the appender reads at once
+        bytes.append((tail & 8 ? 4090 : 1) + (tail >> 4), '\x1A');
     file.Write(bytes);
 
     const std::string line = ComposeNoteLine(entry, text);
