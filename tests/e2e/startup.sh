@@ -71,13 +71,14 @@ ends() {
   fail "the program did not end"
 }
 
-# faketime runs the program as its child: watch and stop the child itself.
+# faketime runs the program as its child: watch and stop the child itself. Its first
+# child may be the "date" it asks to read the time given, so look for the program's own.
 start() {
   faketime "$1 10:00:00" "$program" >"$work/log" 2>&1 &
   wrapper=$!
   local i
   for i in $(seq 300); do
-    pid=$(pgrep -P "$wrapper" || true)
+    pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
     [ -n "$pid" ] && return 0
     sleep 0.1
   done
