@@ -335,9 +335,9 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             } else {
                 line = decoder.Text(Checked(raw, number));
             }
-            const auto done = [&] { recordLine.Reset(); };
+            // `line` may view the skimmed line's text: reset it only once `line` is used.
             if (Tag(line) == "*D") {
-                done();
+                recordLine.Reset();
                 return false;
             }
             if (const auto tagged = SectionOfTag(line)) {
@@ -348,7 +348,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             } else {
                 PaneOf(page, section)->emplace_back(line);
             }
-            done();
+            recordLine.Reset();
             return true;
         });
         page.recordRead = true;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "LineReader.h"
+#include "Simd.h"
 
 namespace fuzz {
 
@@ -89,6 +90,19 @@ inline std::size_t ChooseBuffer(Input& input)
     const std::size_t size = 8 + input.Byte() % 120;
     tervalia::LineReader::SetBufferSizeForTests(size);
     return 3 * size;
+}
+
+// Runs `check` with the widest vector kernels the processor has and with none, and
+// leaves the widest in use.
+template <class Check>
+void AtEveryWidth(Check check)
+{
+    const tervalia::simd::Width widest = tervalia::simd::Widest();
+    for (const tervalia::simd::Width width : {widest, tervalia::simd::Width::None}) {
+        tervalia::simd::Use(width);
+        check();
+    }
+    tervalia::simd::Use(widest);
 }
 
 } // namespace fuzz

@@ -8,7 +8,6 @@
 #include "DataFile.h"
 #include "FuzzFile.h"
 #include "LineReader.h"
-#include "Simd.h"
 
 #include <vector>
 
@@ -104,14 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Write(bytes);
 
     const std::vector<std::string> expected = PlainSplit(bytes);
-    const simd::Width widest = simd::Widest();
-    for (const simd::Width width : {widest, simd::Width::None}) {
-        simd::Use(width);
+    fuzz::AtEveryWidth([&] {
         FUZZ_CHECK(ByLines(file.Path()) == expected);
         FUZZ_CHECK(InPasses(file.Path(), 1 + shape % 5) == expected);
         FUZZ_CHECK(Skimmed(file.Path()) == expected);
-    }
-    simd::Use(widest);
+    });
 
     const ConvertReport report = ConvertFile(file.Path(), output.Path());
     FUZZ_CHECK(report.Ok() && report.lines == expected.size());

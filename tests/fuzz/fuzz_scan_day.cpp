@@ -3,7 +3,6 @@
 
 #include "FuzzData.h"
 #include "Scans.h"
-#include "Simd.h"
 #include "perf/ReferenceScans.h"
 
 using namespace tervalia;
@@ -35,11 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Write(fuzz::DataFileBytes(input, longLine));
 
     const DayPage expected = reference::ScanDay(file.Path(), day, month);
-    const simd::Width widest = simd::Widest();
-    for (const simd::Width width : {widest, simd::Width::None}) {
-        simd::Use(width);
-        FUZZ_CHECK(Same(ScanDay(file.Path(), day, month), expected));
-    }
-    simd::Use(widest);
+    fuzz::AtEveryWidth([&] { FUZZ_CHECK(Same(ScanDay(file.Path(), day, month), expected)); });
     return 0;
 }

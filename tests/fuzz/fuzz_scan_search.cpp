@@ -3,7 +3,6 @@
 
 #include "FuzzData.h"
 #include "Scans.h"
-#include "Simd.h"
 #include "perf/ReferenceScans.h"
 
 using namespace tervalia;
@@ -34,11 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.Write(fuzz::DataFileBytes(input, longLine));
 
     const SearchResult expected = reference::ScanSearch(file.Path(), fragment, year);
-    const simd::Width widest = simd::Widest();
-    for (const simd::Width width : {widest, simd::Width::None}) {
-        simd::Use(width);
-        FUZZ_CHECK(Same(ScanSearch(file.Path(), fragment, year), expected));
-    }
-    simd::Use(widest);
+    fuzz::AtEveryWidth([&] { FUZZ_CHECK(Same(ScanSearch(file.Path(), fragment, year), expected)); });
     return 0;
 }
