@@ -182,6 +182,20 @@ LeadFilter::LeadFilter(std::string_view lead) noexcept
     usable_ = usable_ && (byte(5) & 63) != 0 && (byte(6) >> 2) != 0;
 }
 
+std::array<std::string, 3> EncodedRuns(std::string_view fragment)
+{
+    std::array<std::string, 3> runs;
+    if (fragment.size() < 2)
+        return runs;
+    for (std::size_t place = 0; place < 3; ++place) {
+        // Character i holds bits [6i, 6i + 6) of its groups; the fragment's bits are
+        // [8 place, 8 (place + size)).
+        const std::size_t first = (8 * place + 5) / 6, end = 8 * (place + fragment.size()) / 6;
+        runs[place] = EncodeLine(std::string(place, '\0').append(fragment)).substr(first, end - first);
+    }
+    return runs;
+}
+
 std::string_view TrimControl(std::string_view text) noexcept
 {
     while (!text.empty() && IsBlankOrControl(text.front()))

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ public:
     template <class Take>
     bool ReadLines(Take&& take);
 
+    // As ReadLines, but lines that `skip` passes over are not given to `take`. Before
+    // each line, `skip(text, size)` gets the whole lines at hand: `text` begins the next
+    // line, the last of the `size` bytes is an LF, and simd::kReadSlack bytes past them
+    // may be read. It returns a simd::Skipped: how many bytes and lines from the start
+    // need no look. The reader finds no line ends ahead meanwhile.
+    template <class Skip, class Take>
+    bool ReadLinesSkipping(Skip&& skip, Take&& take);
+
     // A line that does not fit the buffer is gathered whole, unless a skimmer is set:
     // then its pieces go to `skim` in order (CRs dropped) as they are read, and the
     // line itself is given as the empty text. A reader that needs only a little of
@@ -78,14 +87,8 @@ private:
         const std::size_t lf = indexBase_ + ends_[nextEnd_];
         char* begin = buffer_.get() + begin_;
         std::size_t size = lf - begin_;
-        if (size > 0 && begin[size - 1] == '\r') {
+        if (size > 0 && begin[size - 1] == '\r')
             --size;
-        } else if (size > 0 && begin[size - 1] == kEndMark) {
-            // The sweep lets any control byte stand before an LF; an end mark there
-            // ends the file, which the byte-wise way knows.
-            nextEnd_ = endCount_;
-            return ReadLineByBytes(false);
-        }
         ++nextEnd_;
         begin_ = lf + 1;
         ++lineNumber_;
@@ -133,8 +136,6 @@ bool LineReader::ReadLines(Take&& take)
             std::size_t size = lf - begin;
             if (size > 0 && buffer[lf - 1] == '\r')
                 --size;
-            else if (size > 0 && buffer[lf - 1] == kEndMark)
-                break; // see IndexedLine
             ++next;
             ++number;
             const std::string_view line(buffer + begin, size);
@@ -149,14 +150,28 @@ bool LineReader::ReadLines(Take&& take)
         lineNumber_ = number;
         if (stopped)
             return true;
-        if (next != count) {
-            nextEnd_ = endCount_;
-            if (AtBufferEnd()) // the end mark opens the line: the file ends before it
-                return false;
-            const std::string_view line = ReadLineByBytes(false);
-            if (!take(line, lineNumber_))
-                return true;
+    }
+}
+
+template <class Skip, class Take>
+bool LineReader::ReadLinesSkipping(Skip&& skip, Take&& take)
+{
+    for (;;) {
+        if (AtEnd())
+            return false;
+        const char* text = buffer_.get() + begin_;
+        if (const void* lf = ::memrchr(text, '\n', end_ - begin_)) {
+            const auto whole = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
+            const auto skipped = skip(text, whole);
+            begin_ += skipped.bytes;
+            lineNumber_ += skipped.lines;
+            if (skipped.bytes == whole)
+                continue;
         }
+        // A line to look at, or one that goes on past the buffer.
+        const std::string_view line = ReadLineByBytes(false);
+        if (!take(line, lineNumber_))
+            return true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Simd.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -378,10 +379,20 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     LineReader reader(path);
     Decoder decoder;
     Seeker seeker(fragment, year);
+    const auto look = [&](std::string_view raw, std::size_t number) {
+        return !seeker.Look(decoder.Text(Checked(raw, number)));
+    };
+    // Where the vector kernels run, the clean lines that cannot hold the fragment are
+    // passed over in their encoded form; a fragment too short to have runs is looked
+    // for line by line.
+    const std::array<std::string, 3> runs = EncodedRuns(fragment);
+    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
     try {
-        reader.ReadLines([&](std::string_view raw, std::size_t number) {
-            return !seeker.Look(decoder.Text(Checked(raw, number)));
-        });
+        if (simd::Enabled() && !runs[0].empty())
+            reader.ReadLinesSkipping(
+                [&views](const char* text, std::size_t size) { return simd::SkipCleanLines(text, size, views); }, look);
+        else
+            reader.ReadLines(look);
     } catch (const DecodeError& error) {
         result.error = error;
     }

@@ -1,6 +1,7 @@
 #include "Simd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -47,10 +48,10 @@ namespace {
 #define TERVALIA_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
 #define TERVALIA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
 
-// Where the LFs and the control bytes (below 0x20, LF among them) stand in a block
-// of 64 bytes, one bit a byte.
+// Where the LFs, the CRs and the other control bytes (below 0x20) stand in a block of
+// 64 bytes, one bit a byte.
 struct Block {
-    std::uint64_t lfs, controls;
+    std::uint64_t lfs, crs, others;
 };
 
 // Writes the positions of the LFs of the block at `at`. Lines are long, so a block
@@ -70,12 +71,13 @@ TERVALIA_AVX2_TARGET inline void Write(std::uint64_t lfs, std::size_t at, std::u
     count += found;
 }
 
-// The control bytes of a block that stop the sweep: any but an LF, unless an LF follows
-// it, which makes it the CR of a CR LF (IndexedLine sees to the rare other byte there).
+// The control bytes of a block that stop the sweep: any but an LF, and a CR unless an
+// LF follows it, which makes it the CR of a CR LF. So an ordinary line's bytes are
+// all printable but for that CR, and an end mark always takes the byte-wise way.
 // For bit 63 the next block decides: `nextFirst` is its first bit, moved to bit 63.
 inline std::uint64_t Odd(Block block, std::uint64_t nextFirst) noexcept
 {
-    return block.controls & ~block.lfs & ~(block.lfs >> 1 | nextFirst);
+    return block.others | (block.crs & ~(block.lfs >> 1 | nextFirst));
 }
 
 // Records the LFs of one block that end ordinary lines; false when the sweep must stop
@@ -87,7 +89,7 @@ TERVALIA_AVX2_TARGET inline bool Record(Block block, std::size_t at, bool& pendi
     if (pending && !(block.lfs & 1))
         return false; // the line that the byte before ends goes the byte-wise way
     const std::uint64_t odd = Odd(block, std::uint64_t{1} << 63);
-    pending = ((block.controls & ~block.lfs) >> 63) != 0;
+    pending = (block.crs >> 63) != 0;
     Write(odd ? block.lfs & ((std::uint64_t{1} << _tzcnt_u64(odd)) - 1) : block.lfs, at, ends, count);
     return odd == 0;
 }
@@ -99,7 +101,7 @@ TERVALIA_AVX2_TARGET inline bool RecordPair(Block first, Block second, std::size
 {
     if (Odd(first, second.lfs << 63) | Odd(second, std::uint64_t{1} << 63) | (pending && !(first.lfs & 1)))
         return false;
-    pending = ((second.controls & ~second.lfs) >> 63) != 0;
+    pending = (second.crs >> 63) != 0;
     Write(first.lfs, at, ends, count);
     Write(second.lfs, at + 64, ends, count);
     return true;
@@ -110,7 +112,7 @@ TERVALIA_AVX2_TARGET inline bool RecordPair(Block first, Block second, std::size
 inline Block Cut(Block block, std::size_t rest) noexcept
 {
     const std::uint64_t inside = (std::uint64_t{1} << rest) - 1;
-    return {block.lfs & inside, block.controls & inside};
+    return {block.lfs & inside, block.crs & inside, block.others & inside};
 }
 
 TERVALIA_AVX2_TARGET inline std::uint64_t Bits(__m256i low, __m256i high) noexcept
@@ -126,8 +128,10 @@ TERVALIA_AVX2_TARGET inline __m256i Controls(__m256i bytes) noexcept
 
 TERVALIA_AVX2_TARGET inline Block Masks(__m256i low, __m256i high) noexcept
 {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    return {Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf)), Bits(Controls(low), Controls(high))};
+    const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+    const std::uint64_t lfs = Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    const std::uint64_t crs = Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+    return {lfs, crs, Bits(Controls(low), Controls(high)) & ~(lfs | crs)};
 }
 
 TERVALIA_AVX2_TARGET inline Block Load(const char* at) noexcept
@@ -139,7 +143,9 @@ TERVALIA_AVX2_TARGET inline Block Load(const char* at) noexcept
 TERVALIA_AVX512_TARGET inline Block LoadWide(const char* at) noexcept
 {
     const __m512i bytes = _mm512_loadu_si512(at);
-    return {_mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')), _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20))};
+    const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+    return {lfs, crs, _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~(lfs | crs)};
 }
 
 TERVALIA_AVX2_TARGET std::size_t FindLineEndsAvx2(const char* data, std::size_t size, std::uint32_t* ends,
@@ -183,9 +189,8 @@ std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends
 
 namespace {
 
-// Decodes 32 characters to 24 bytes, storing 32; false, storing nothing, when one of
-// them is outside the alphabet ("=" included).
-TERVALIA_AVX2_TARGET inline bool DecodeBlock(__m256i in, char* out) noexcept
+// Nonzero in the bytes of `in` that are outside the alphabet ("=" included).
+TERVALIA_AVX2_TARGET inline __m256i OutsideAlphabet(__m256i in) noexcept
 {
     // Character classes by high and low nibble: a character is in the alphabet when
     // its two class bytes share no bit.
@@ -195,17 +200,26 @@ TERVALIA_AVX2_TARGET inline bool DecodeBlock(__m256i in, char* out) noexcept
     const __m256i classHigh = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+    // 0x0F: the shuffles look at the low nibble and at bit 7, which is clear then.
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    return _mm256_and_si256(_mm256_shuffle_epi8(classLow, _mm256_and_si256(in, nibble)),
+                            _mm256_shuffle_epi8(classHigh, _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble)));
+}
+
+// Decodes 32 characters to 24 bytes, storing 32; false, storing nothing, when one of
+// them is outside the alphabet ("=" included).
+TERVALIA_AVX2_TARGET inline bool DecodeBlock(__m256i in, char* out) noexcept
+{
+    const __m256i outside = OutsideAlphabet(in);
+    if (!_mm256_testz_si256(outside, outside))
+        return false;
     // What to add to a character to get its value, by high nibble ("/" has its own).
     const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                                            -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i slash = _mm256_set1_epi8(0x2F);
     const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
-    // 0x2F keeps bit 7 clear, so every byte indexes the tables.
     const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
-    const __m256i low = _mm256_and_si256(in, slash);
-    if (!_mm256_testz_si256(_mm256_shuffle_epi8(classLow, low), _mm256_shuffle_epi8(classHigh, high)))
-        return false;
     const __m256i values = _mm256_add_epi8(in, _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), high)));
     // Four 6-bit values to 24 bits in each 32-bit lane, then the lanes' three bytes in
     // order, packed to 24 bytes.
@@ -273,7 +287,262 @@ TERVALIA_AVX2_TARGET bool Contains(const char* text, std::size_t size, const cha
     return AnyMatches(text, at, Candidates(text, at, length, first, last), needle, length);
 }
 
+namespace {
+
+// Two nibble tables that tell the bytes a clean line is made of (the alphabet, "=", CR
+// and LF) as OutsideAlphabet tells the alphabet: a byte is one of them when the class
+// of its low nibble and that of its high nibble share no bit. High nibbles that allow
+// the same low nibbles share a bit; there are six kinds.
+struct NibbleClasses {
+    std::array<char, 16> low{}, high{};
+};
+
+constexpr bool MakesCleanLines(int byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '+' ||
+           byte == '/' || byte == '=' || byte == '\r' || byte == '\n';
+}
+
+constexpr NibbleClasses CleanClasses()
+{
+    NibbleClasses classes;
+    std::array<unsigned, 8> kinds{};
+    std::size_t count = 0;
+    for (int high = 0; high < 16; ++high) {
+        unsigned allowed = 0; // low nibbles
+        for (int low = 0; low < 16; ++low)
+            allowed |= unsigned{MakesCleanLines(high * 16 + low)} << low;
+        std::size_t kind = 0;
+        while (kind < count && kinds[kind] != allowed)
+            ++kind;
+        if (kind == count)
+            kinds[count++] = allowed;
+        const auto bit = static_cast<char>(1u << kind);
+        classes.high[static_cast<std::size_t>(high)] = bit;
+        for (int low = 0; low < 16; ++low)
+            if (!(allowed >> low & 1u))
+                classes.low[static_cast<std::size_t>(low)] = static_cast<char>(classes.low[static_cast<std::size_t>(low)] | bit);
+    }
+    return classes;
+}
+
+constexpr NibbleClasses kClean = CleanClasses();
+
+constexpr std::array<char, 64> InEachLane(const std::array<char, 16>& table)
+{
+    std::array<char, 64> lanes{};
+    for (std::size_t i = 0; i < lanes.size(); ++i)
+        lanes[i] = table[i % 16];
+    return lanes;
+}
+
+constexpr std::array<char, 64> kCleanLowWide = InEachLane(kClean.low), kCleanHighWide = InEachLane(kClean.high);
+
+// One block of 64 bytes as the search sees it, one bit a byte.
+struct CleanBits {
+    std::uint64_t odd;        // no byte of a clean line
+    std::uint64_t lfs, crs, fills;
+    std::uint64_t candidates; // where a run's first and last characters stand
+};
+
+// The runs as the blocks compare them: a long one first by its first kFilter characters.
+struct RunFilter {
+    static constexpr std::size_t kFilter = 16;
+    explicit RunFilter(const std::array<std::string_view, 3>& runs) noexcept
+    {
+        for (std::size_t i = 0; i < 3; ++i) {
+            lastAt[i] = std::min(runs[i].size(), kFilter) - 1;
+            first[i] = runs[i].front();
+            last[i] = runs[i][lastAt[i]];
+        }
+    }
+    char first[3], last[3];
+    std::size_t lastAt[3];
+};
+
+TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filter, const __m256i (&first)[3],
+                                           const __m256i (&last)[3], std::uint32_t (&bits)[5]) noexcept
+{
+    const __m256i low = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.low.data())),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.low.data())));
+    const __m256i high = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.high.data())),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.high.data())));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+                                             _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
+    // A byte where a run may begin differs from none of the run's two characters.
+    __m256i miss = _mm256_set1_epi8(-1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + filter.lastAt[i]));
+        miss = _mm256_min_epu8(miss, _mm256_or_si256(_mm256_xor_si256(bytes, first[i]), _mm256_xor_si256(tail, last[i])));
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    bits[0] = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)));
+    bits[1] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))));
+    bits[2] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))));
+    bits[3] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('='))));
+    bits[4] = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(miss, zero)));
+}
+
+TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter& filter, const __m256i (&first)[3],
+                                                 const __m256i (&last)[3]) noexcept
+{
+    std::uint32_t low[5], high[5];
+    CleanHalf(at, filter, first, last, low);
+    CleanHalf(at + 32, filter, first, last, high);
+    const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
+    return {join(0), join(1), join(2), join(3), join(4)};
+}
+
+TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, const RunFilter& filter, const __m512i (&first)[3],
+                                                       const __m512i (&last)[3]) noexcept
+{
+    const __m512i low = _mm512_loadu_si512(kCleanLowWide.data());
+    const __m512i high = _mm512_loadu_si512(kCleanHighWide.data());
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i bytes = _mm512_loadu_si512(at);
+    // The masked shift: GCC 12's plain one warns of its own undefined register.
+    const __m512i highNibbles = _mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, bytes, 4), nibble);
+    const std::uint64_t odd = _mm512_test_epi8_mask(_mm512_shuffle_epi8(low, _mm512_and_si512(bytes, nibble)),
+                                                    _mm512_shuffle_epi8(high, highNibbles));
+    __m512i miss = _mm512_set1_epi8(-1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const __m512i tail = _mm512_loadu_si512(at + filter.lastAt[i]);
+        miss = _mm512_min_epu8(miss, _mm512_or_si512(_mm512_xor_si512(bytes, first[i]), _mm512_xor_si512(tail, last[i])));
+    }
+    return {odd, _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')), _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('=')), _mm512_testn_epi8_mask(miss, miss)};
+}
+
+// "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
+// "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
+inline bool MayOpenBlankOrTag(const char* line) noexcept
+{
+    const auto first = static_cast<unsigned char>(line[0]);
+    return (first - unsigned{'A'} <= 'I' - 'A') |
+           ((first == 'K') & !((line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M')));
+}
+
+// The lines of a SkipCleanLines call as the blocks come.
+class CleanLines {
+public:
+    CleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+        : text_(text), size_(size), runs_(runs)
+    {
+    }
+
+    // False once a line that ends in the block at `at` is not clean. The next block's
+    // bits decide for the last places of this one; past the run, nothing counts.
+    bool Take(std::size_t at, const CleanBits& bits, const CleanBits& next) noexcept
+    {
+        const char* text = text_;
+        const std::uint64_t ends = bits.lfs | bits.crs, nextEnds = next.lfs | next.crs;
+        const std::uint64_t loneCrs = bits.crs & ~(bits.lfs >> 1 | next.lfs << 63);
+        // "=" is fill when the line ends after it or after one more "=".
+        const std::uint64_t endAfter = ends >> 1 | nextEnds << 63, endAfterTwo = ends >> 2 | nextEnds << 62;
+        const std::uint64_t fillAfter = bits.fills >> 1 | next.fills << 63;
+        const std::uint64_t innerFills = bits.fills & ~(endAfter | (fillAfter & endAfterTwo));
+        const std::uint64_t inside = size_ - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size_ - at)) - 1;
+        std::uint64_t odd = bits.odd | loneCrs | innerFills;
+        if (bits.candidates != 0)
+            odd |= Runs(at, bits.candidates & inside);
+        odd &= inside;
+        for (std::uint64_t lfs = bits.lfs & inside; lfs != 0; lfs &= lfs - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
+            const std::size_t lf = at + bit, start = start_;
+            const std::uint64_t upToLf = (std::uint64_t{2} << bit) - 1; // all for bit 63
+            const std::size_t end = lf - ((lf > start) & (text[lf - 1] == '\r'));
+            if (oddBefore_ | ((odd & upToLf) != 0) | (((end - start) & 3) != 0) |
+                ((end > start) & MayOpenBlankOrTag(text + start)))
+                return false;
+            odd &= ~upToLf;
+            start_ = lf + 1;
+            ++lines_;
+        }
+        oddBefore_ |= odd != 0; // the line goes on into the next block
+        return true;
+    }
+
+    Skipped Done() const noexcept { return {start_, lines_}; }
+
+private:
+    // Where one of the runs stands whole, among the candidates.
+    [[gnu::noinline]] std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
+    {
+        std::uint64_t found = 0;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
+            for (const std::string_view run : runs_)
+                if (place + run.size() <= size_ && std::memcmp(text_ + place, run.data(), run.size()) == 0)
+                    found |= std::uint64_t{1} << (place - at);
+        }
+        return found;
+    }
+
+    const char* text_;
+    std::size_t size_;
+    const std::array<std::string_view, 3>& runs_;
+    std::size_t start_ = 0; // of the line being read
+    std::size_t lines_ = 0;
+    bool oddBefore_ = false; // in the line being read, in an earlier block
+};
+
+TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t size,
+                                                const std::array<std::string_view, 3>& runs) noexcept
+{
+    const RunFilter filter(runs);
+    const __m256i first[3] = {_mm256_set1_epi8(filter.first[0]), _mm256_set1_epi8(filter.first[1]),
+                              _mm256_set1_epi8(filter.first[2])};
+    const __m256i last[3] = {_mm256_set1_epi8(filter.last[0]), _mm256_set1_epi8(filter.last[1]),
+                             _mm256_set1_epi8(filter.last[2])};
+    CleanLines lines(text, size, runs);
+    CleanBits bits = CleanBlock(text, filter, first, last);
+    std::size_t at = 0;
+    for (; at + 64 < size; at += 64) {
+        const CleanBits next = CleanBlock(text + at + 64, filter, first, last);
+        if (!lines.Take(at, bits, next))
+            return lines.Done();
+        bits = next;
+    }
+    lines.Take(at, bits, CleanBits{});
+    return lines.Done();
+}
+
+TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_t size,
+                                                    const std::array<std::string_view, 3>& runs) noexcept
+{
+    const RunFilter filter(runs);
+    const __m512i first[3] = {_mm512_set1_epi8(filter.first[0]), _mm512_set1_epi8(filter.first[1]),
+                              _mm512_set1_epi8(filter.first[2])};
+    const __m512i last[3] = {_mm512_set1_epi8(filter.last[0]), _mm512_set1_epi8(filter.last[1]),
+                             _mm512_set1_epi8(filter.last[2])};
+    CleanLines lines(text, size, runs);
+    CleanBits bits = CleanBlockWide(text, filter, first, last);
+    std::size_t at = 0;
+    for (; at + 64 < size; at += 64) {
+        const CleanBits next = CleanBlockWide(text + at + 64, filter, first, last);
+        if (!lines.Take(at, bits, next))
+            return lines.Done();
+        bits = next;
+    }
+    lines.Take(at, bits, CleanBits{});
+    return lines.Done();
+}
+
+} // namespace
+
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+{
+    return detail::width == Width::Avx512 ? SkipCleanLinesAvx512(text, size, runs) : SkipCleanLinesAvx2(text, size, runs);
+}
+
 #else
+
+Skipped SkipCleanLines(const char*, std::size_t, const std::array<std::string_view, 3>&) noexcept
+{
+    return {};
+}
 
 bool Contains(const char*, std::size_t, const char*, std::size_t) noexcept
 {

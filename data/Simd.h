@@ -4,8 +4,10 @@
 // AVX2, the line ends with AVX-512 where it has that (chosen at run time); elsewhere,
 // or when turned off, the callers take their plain paths, which give the same results.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tervalia::simd {
 
@@ -27,15 +29,16 @@ inline bool Enabled() noexcept
     return detail::width != Width::None;
 }
 
-// How many bytes past its end a buffer given to FindLineEnds must be readable.
-inline constexpr std::size_t kReadSlack = 64;
+// How many bytes past its end a buffer given to FindLineEnds or MarkForSearch must be
+// readable.
+inline constexpr std::size_t kReadSlack = 128;
 
 // Records in `ends` the offsets of the LFs of [data, data + size) that end ordinary
-// lines: lines with no byte below 0x20 but for one right before their LF, which the
-// caller looks at (a CR to drop, an end mark to heed). Stops before the first line
-// that is not ordinary (a lone CR, an end mark, a line whose LF is not in the buffer
-// yet), when `ends` holds more than `capacity` - 64 entries, or at `size`. Returns
-// the number recorded. Needs Enabled().
+// lines: lines with no byte below 0x20 but for a CR right before their LF. Stops
+// before the first line that is not ordinary (a lone CR, an end mark, any other
+// control byte, a line whose LF is not in the buffer yet), when `ends` holds more
+// than `capacity` - 64 entries, or at `size`. Returns the number recorded. Needs
+// Enabled().
 std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept;
 
 // Decodes the leading 32-character blocks of `chars` that hold only alphabet
@@ -49,5 +52,20 @@ std::size_t DecodeBlocks(const char* chars, std::size_t size, char* out) noexcep
 // its first and last bytes stand at the right distance are found 32 at a time and only
 // they are compared further. Reads no byte outside the text. Needs Enabled().
 bool Contains(const char* text, std::size_t size, const char* needle, std::size_t length) noexcept;
+
+// How much of a run of whole lines a search may pass over without decoding them: the
+// bytes and the number of the lines before the first that is not clean. A clean line
+// is made of alphabet characters and at most two "=" of final fill, is a multiple of
+// four long, ends with LF or CR LF, holds none of `runs` (two characters or more each),
+// and does not begin with a character that may open a blank or a tag other than a
+// note's "*C" ("A" to "I", or a "K" not followed by "k" and one of "M" to "P"). So its
+// decoding holds no fragment whose runs they are and sets no section. `text` begins a
+// line and its last byte is an LF; kReadSlack bytes past it must be readable. Needs
+// Enabled().
+struct Skipped {
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+};
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept;
 
 } // namespace tervalia::simd

@@ -72,6 +72,9 @@ public:
     std::vector<std::string> Fragments()
     {
         std::vector<std::string> fragments = {"", "zzzz", "*C", "*D", ".", " "};
+        // One from the last text, so that hits late in the file come up too.
+        if (!texts_.empty() && texts_.back().size() >= 2)
+            fragments.push_back(texts_.back().substr(texts_.back().size() / 2));
         for (int i = 0; i < 12 && !texts_.empty(); ++i) {
             const std::string& text = texts_[static_cast<std::size_t>(Pick(0, static_cast<int>(texts_.size()) - 1))];
             if (text.empty())

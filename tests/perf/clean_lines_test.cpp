@@ -1,0 +1,168 @@
+// The search's pass over clean lines in their encoded form: the runs that stand for a
+// fragment, and which lines the vector kernel may pass over without decoding them.
+
+#include "Codec.h"
+#include "Simd.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace tervalia;
+
+namespace {
+
+// Bytes of any value.
+std::string AnyBytes(std::mt19937& random, std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
+    return text;
+}
+
+bool HoldsARun(const std::string& encoded, const std::array<std::string, 3>& runs)
+{
+    for (const std::string& run : runs)
+        if (encoded.find(run) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(EncodedRuns, FragmentsTooShortHaveNone)
+{
+    for (const std::string_view fragment : {std::string_view(), std::string_view("\xF7")})
+        for (const std::string& run : EncodedRuns(fragment))
+            EXPECT_TRUE(run.empty());
+}
+
+TEST(EncodedRuns, AreTheCharactersOfTheFragmentAlone)
+{
+    // "Man" is "TWFu"; one byte later "xMan" is "eE1hbg==", whose "1hb" only the
+    // fragment's bits make; two bytes later "xyMan" is "eHlNYW4=", whose "NYW".
+    const std::array<std::string, 3> runs = EncodedRuns("Man");
+    EXPECT_EQ(runs[0], "TWFu");
+    EXPECT_EQ(runs[1], "1hb");
+    EXPECT_EQ(runs[2], "NYW");
+}
+
+TEST(EncodedRuns, OneOfThemStandsWhereverTheFragmentDoes)
+{
+    std::mt19937 random(11);
+    for (std::size_t round = 0; round < 2000; ++round) {
+        const std::string fragment = AnyBytes(random, 2 + round % 9);
+        const std::array<std::string, 3> runs = EncodedRuns(fragment);
+        for (std::size_t before = 0; before < 6; ++before) {
+            const std::string text = AnyBytes(random, before) + fragment + AnyBytes(random, round % 4);
+            ASSERT_TRUE(HoldsARun(EncodeLine(text), runs)) << "round " << round << ", " << before << " bytes before";
+        }
+    }
+}
+
+// A line and whether a search must decode it.
+struct LineCase {
+    const char* name;
+    std::string line; // with its terminator
+    bool needsLook;
+};
+
+void PrintTo(const LineCase& lineCase, std::ostream* out)
+{
+    *out << lineCase.name;
+}
+
+const std::string kFragment = "\xF7\xF9\xF7\xF9"; // "чщчщ"
+
+std::string Line(const std::string& text)
+{
+    return EncodeLine(text) + "\r\n";
+}
+
+std::vector<LineCase> Cases()
+{
+    const std::string note = "*C15.06 \xEA\xF3\xEF\xE8\xF2\xFC \xF5\xEB\xE5\xE1"; // "купить хлеб"
+    return {
+        {"ContentLine", Line("\xCF\xF0\xE0\xE7\xE4\xED\xE8\xEA"), false},
+        {"NoteLine", Line(note), false},
+        {"NoteLineEndingInLf", EncodeLine(note) + "\n", false},
+        {"BareNoteTag", Line("*C"), false},
+        {"OneFill", Line("ab"), false},
+        {"TwoFills", Line("a"), false},
+        {"EmptyLine", "\r\n", false},
+        {"EmptyLineEndingInLf", "\n", false},
+        {"HeaderLine", Line("*D06.15"), true},
+        {"SectionTags", Line("*I"), true},
+        {"HumourTag", Line("*A joke"), true},
+        {"SunTag", Line("*H"), true},
+        {"OpensWithParenthesis", Line("(x)"), true},
+        {"OpensWithBlank", Line(" \xCF\xF0\xE0"), true},
+        {"OpensWithControlByte", Line("\t*D06.15"), true},
+        {"InnerFill", EncodeLine("ab") + EncodeLine("cdef") + "\r\n", true},
+        {"FillTooMany", "Y===\r\n", true},
+        {"FillNotAtTheEnd", "YQ=Q\r\n", true},
+        {"LoneCr", "YWJj\rZGVm\r\n", true},
+        {"TwoCrs", "YWJj\r\r\n", true},
+        {"UnevenSize", "YWJjZ\r\n", true},
+        {"OutsideTheAlphabet", "YW#j\r\n", true},
+        {"HighByte", "YW\xC0j\r\n", true},
+        {"EndMark", "YW\x1Aj\r\n", true},
+        {"FragmentInANote", Line("*C15.06 " + kFragment), true},
+        {"FragmentOneByteIn", Line("*C15.06 x" + kFragment + "y"), true},
+        {"FragmentTwoBytesIn", Line("*C15.06 xy" + kFragment + "zz"), true},
+        {"FragmentInContent", Line("\xCF\xF0\xE0" + kFragment), true},
+        // Lines over several blocks, what they hold in the first one.
+        {"FragmentEarlyInALongNote", Line("*C15.06 " + kFragment + std::string(300, 'x')), true},
+        {"InnerFillEarlyInALongLine", EncodeLine("ab") + EncodeLine(std::string(300, 'x')) + "\r\n", true},
+        {"PartOfTheFragment", Line("*C15.06 " + kFragment.substr(0, 3)), false},
+    };
+}
+
+std::vector<simd::Width> Widths()
+{
+    std::vector<simd::Width> widths;
+    if (simd::Widest() >= simd::Width::Avx2)
+        widths.push_back(simd::Width::Avx2);
+    if (simd::Widest() >= simd::Width::Avx512)
+        widths.push_back(simd::Width::Avx512);
+    return widths;
+}
+
+class CleanLines : public testing::TestWithParam<LineCase> {
+protected:
+    void TearDown() override { simd::Use(simd::Widest()); }
+};
+
+// Clean lines before the case, shifting it through every place of a 64-byte block and
+// beyond, and a clean one after it: the pass stops at the case's first byte or goes
+// through.
+TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
+{
+    if (Widths().empty())
+        GTEST_SKIP() << "no vector kernels on this processor";
+    const LineCase& lineCase = GetParam();
+    const std::array<std::string, 3> runs = EncodedRuns(kFragment);
+    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
+    for (std::size_t groups = 0; groups < 40; ++groups) {
+        for (std::size_t emptyLines = 0; emptyLines < 4; ++emptyLines) {
+            std::string text = Line("*C") + Line(std::string(3 * groups, 'x')) + std::string(emptyLines, '\n');
+            const std::size_t caseAt = text.size(), linesBefore = 2 + emptyLines;
+            text += lineCase.line + Line("*C01.01 after");
+            const std::size_t size = text.size();
+            text.append(simd::kReadSlack, '\0');
+            for (const simd::Width width : Widths()) {
+                simd::Use(width);
+                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, views);
+                const bool stops = lineCase.needsLook;
+                EXPECT_EQ(skipped.bytes, stops ? caseAt : size) << "case at " << caseAt;
+                EXPECT_EQ(skipped.lines, stops ? linesBefore : linesBefore + 2) << "case at " << caseAt;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CleanLines, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<LineCase>& lineCase) { return std::string(lineCase.param.name); });
+
+} // namespace
