@@ -467,15 +467,21 @@ public:
     Skipped Done() const noexcept { return {start_, lines_}; }
 
 private:
-    // Where one of the runs stands whole, among the candidates.
-    [[gnu::noinline]] std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
+    // Where one of the runs stands whole, among the candidates. Compared without a call,
+    // which would make the sweep keep its vectors in memory.
+    std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
     {
         std::uint64_t found = 0;
         for (; candidates != 0; candidates &= candidates - 1) {
             const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (const std::string_view run : runs_)
-                if (place + run.size() <= size_ && std::memcmp(text_ + place, run.data(), run.size()) == 0)
+            for (const std::string_view run : runs_) {
+                std::size_t same = 0;
+                if (place + run.size() <= size_)
+                    while (same < run.size() && text_[place + same] == run[same])
+                        ++same;
+                if (same == run.size())
                     found |= std::uint64_t{1} << (place - at);
+            }
         }
         return found;
     }
