@@ -68,12 +68,19 @@ private:
     std::unique_ptr<TMain> window_;
 };
 
+// The page's notes, as a counter of every benchmark: the CSV report takes the counters
+// of the first run it writes as its columns and aborts on a run without them.
+void CountNotes(benchmark::State& state, const std::string& data)
+{
+    state.counters["notes"] = static_cast<double>(tervalia::ScanDay(data, "15", "06").notes.size());
+}
+
 void Show(benchmark::State& state, const std::string& data)
 {
     Window window(data);
     for (auto _ : state)
         (*window).ShowDate(kDate);
-    state.counters["notes"] = static_cast<double>(tervalia::ScanDay(data, "15", "06").notes.size());
+    CountNotes(state, data);
 }
 
 void ShowDateBigFile(benchmark::State& state)
@@ -91,6 +98,7 @@ void ScanDayBigFile(benchmark::State& state)
     const std::string data = bench::DataFileWithNotes(kNotes);
     for (auto _ : state)
         benchmark::DoNotOptimize(tervalia::ScanDay(data, "15", "06"));
+    CountNotes(state, data);
 }
 
 void ScanDaySamePage(benchmark::State& state)
@@ -98,6 +106,7 @@ void ScanDaySamePage(benchmark::State& state)
     const std::string data = SamePageFile();
     for (auto _ : state)
         benchmark::DoNotOptimize(tervalia::ScanDay(data, "15", "06"));
+    CountNotes(state, data);
 }
 
 } // namespace
