@@ -452,7 +452,7 @@ public:
             const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
             const std::size_t lf = at + bit, start = start_;
             const std::uint64_t upToLf = (std::uint64_t{2} << bit) - 1; // all for bit 63
-            const std::size_t end = lf - ((lf > start) & (text[lf - 1] == '\r'));
+            const std::size_t end = lf - (lf > start && text[lf - 1] == '\r');
             if (oddBefore_ | ((odd & upToLf) != 0) | (((end - start) & 3) != 0) |
                 ((end > start) & MayOpenBlankOrTag(text + start)))
                 return false;

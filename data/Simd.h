@@ -1,8 +1,9 @@
 #pragma once
 // Vector kernels for the hot loops of a pass over the data file: finding where lines
-// end, decoding base64 and looking for a fragment. They run where the processor has
-// AVX2, the line ends with AVX-512 where it has that (chosen at run time); elsewhere,
-// or when turned off, the callers take their plain paths, which give the same results.
+// end, decoding base64, looking for a fragment and passing over the lines a search
+// need not decode. They run where the processor has AVX2, the line ends and the
+// search's pass with AVX-512 where it has that (chosen at run time); elsewhere, or
+// when turned off, the callers take their plain paths, which give the same results.
 
 #include <array>
 #include <cstddef>

@@ -162,6 +162,22 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
     }
 }
 
+// An empty line first: nothing before the run is read to see whether a CR ends it.
+TEST_F(CleanLines, AnEmptyLineFirstIsPassedOver)
+{
+    const std::array<std::string, 3> runs = EncodedRuns(kFragment);
+    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
+    for (const simd::Width width : Widths()) {
+        simd::Use(width);
+        std::string text = "\n" + Line("*C01.01 after");
+        const std::size_t size = text.size();
+        text.append(simd::kReadSlack, '\0');
+        const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, views);
+        EXPECT_EQ(skipped.bytes, size);
+        EXPECT_EQ(skipped.lines, 2u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, CleanLines, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<LineCase>& lineCase) { return std::string(lineCase.param.name); });
 
