@@ -1,5 +1,6 @@
 // DecodeLine on any line: it refuses uneven lengths and nothing else, gives back what
 // EncodeLine made, and its vector path, its lead and the lead filter agree with it.
+// Every part of an encoded text leaves one of its runs in the encoding.
 
 #include "Codec.h"
 #include "FuzzFile.h"
@@ -14,7 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line = input.Rest();
 
     // Whatever the bytes, encoding then decoding gives them back.
-    FUZZ_CHECK(DecodeLine(EncodeLine(line)) == line);
+    const std::string encoded = EncodeLine(line);
+    FUZZ_CHECK(DecodeLine(encoded) == line);
+
+    // Any part of two bytes or more leaves one of its runs in the encoding.
+    if (line.size() >= 2) {
+        const auto choice = [&](std::size_t i) -> std::size_t {
+            return i < leadWanted.size() ? static_cast<unsigned char>(leadWanted[i]) : 0;
+        };
+        const std::size_t from = choice(0) % (line.size() - 1);
+        const std::size_t length = 2 + choice(1) % (line.size() - from - 1);
+        bool held = false;
+        for (const std::string& run : EncodedRuns(line.substr(from, length)))
+            held = held || encoded.find(run) != std::string::npos;
+        FUZZ_CHECK(held);
+    }
 
     std::string decoded;
     try {
