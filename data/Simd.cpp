@@ -417,6 +417,7 @@ TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, const Run
 
 // "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
 // "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
+// An empty line opens with its CR or LF, which opens nothing.
 inline bool MayOpenBlankOrTag(const char* line) noexcept
 {
     const auto first = static_cast<unsigned char>(line[0]);
@@ -436,7 +437,11 @@ public:
     // bits decide for the last places of this one; past the run, nothing counts.
     bool Take(std::size_t at, const CleanBits& bits, const CleanBits& next) noexcept
     {
-        const char* text = text_;
+        // The middle of a line, most often: nothing in it to look at.
+        if ((bits.lfs | bits.crs | bits.fills | bits.odd | bits.candidates) == 0) {
+            crBefore_ = 0;
+            return true;
+        }
         const std::uint64_t ends = bits.lfs | bits.crs, nextEnds = next.lfs | next.crs;
         const std::uint64_t loneCrs = bits.crs & ~(bits.lfs >> 1 | next.lfs << 63);
         // "=" is fill when the line ends after it or after one more "=".
@@ -448,13 +453,18 @@ public:
         if (bits.candidates != 0)
             odd |= Runs(at, bits.candidates & inside);
         odd &= inside;
-        for (std::uint64_t lfs = bits.lfs & inside; lfs != 0; lfs &= lfs - 1) {
+        std::uint64_t lfs = bits.lfs & inside;
+        if (oddBefore_ && lfs != 0)
+            return false; // the line that ends here held something in a block before
+        // Bit i: a CR stands right before byte i.
+        const std::uint64_t crBefore = bits.crs << 1 | crBefore_;
+        crBefore_ = bits.crs >> 63;
+        for (; lfs != 0; lfs &= lfs - 1) {
             const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
             const std::size_t lf = at + bit, start = start_;
             const std::uint64_t upToLf = (std::uint64_t{2} << bit) - 1; // all for bit 63
-            const std::size_t end = lf - (lf > start && text[lf - 1] == '\r');
-            if (oddBefore_ | ((odd & upToLf) != 0) | (((end - start) & 3) != 0) |
-                ((end > start) & MayOpenBlankOrTag(text + start)))
+            const std::size_t size = lf - (crBefore >> bit & 1) - start;
+            if (((odd & upToLf) != 0) | ((size & 3) != 0) | MayOpenBlankOrTag(text_ + start))
                 return false;
             odd &= ~upToLf;
             start_ = lf + 1;
@@ -492,6 +502,7 @@ private:
     std::size_t start_ = 0; // of the line being read
     std::size_t lines_ = 0;
     bool oddBefore_ = false; // in the line being read, in an earlier block
+    std::uint64_t crBefore_ = 0; // a CR ends the block before
 };
 
 TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t size,
