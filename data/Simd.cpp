@@ -189,8 +189,9 @@ std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends
 
 namespace {
 
-// Nonzero in the bytes of `in` that are outside the alphabet ("=" included).
-TERVALIA_AVX2_TARGET inline __m256i OutsideAlphabet(__m256i in) noexcept
+// Decodes 32 characters to 24 bytes, storing 32; false, storing nothing, when one of
+// them is outside the alphabet ("=" included).
+TERVALIA_AVX2_TARGET inline bool DecodeBlock(__m256i in, char* out) noexcept
 {
     // Character classes by high and low nibble: a character is in the alphabet when
     // its two class bytes share no bit.
@@ -200,26 +201,17 @@ TERVALIA_AVX2_TARGET inline __m256i OutsideAlphabet(__m256i in) noexcept
     const __m256i classHigh = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
                                                0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
-    // 0x0F: the shuffles look at the low nibble and at bit 7, which is clear then.
-    const __m256i nibble = _mm256_set1_epi8(0x0F);
-    return _mm256_and_si256(_mm256_shuffle_epi8(classLow, _mm256_and_si256(in, nibble)),
-                            _mm256_shuffle_epi8(classHigh, _mm256_and_si256(_mm256_srli_epi32(in, 4), nibble)));
-}
-
-// Decodes 32 characters to 24 bytes, storing 32; false, storing nothing, when one of
-// them is outside the alphabet ("=" included).
-TERVALIA_AVX2_TARGET inline bool DecodeBlock(__m256i in, char* out) noexcept
-{
-    const __m256i outside = OutsideAlphabet(in);
-    if (!_mm256_testz_si256(outside, outside))
-        return false;
     // What to add to a character to get its value, by high nibble ("/" has its own).
     const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
                                            -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i slash = _mm256_set1_epi8(0x2F);
     const __m256i pack = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10,
                                           9, 8, 14, 13, 12, -1, -1, -1, -1);
+    // 0x2F keeps bit 7 clear, so every byte indexes the tables.
     const __m256i high = _mm256_and_si256(_mm256_srli_epi32(in, 4), slash);
+    const __m256i low = _mm256_and_si256(in, slash);
+    if (!_mm256_testz_si256(_mm256_shuffle_epi8(classLow, low), _mm256_shuffle_epi8(classHigh, high)))
+        return false;
     const __m256i values = _mm256_add_epi8(in, _mm256_shuffle_epi8(shift, _mm256_add_epi8(_mm256_cmpeq_epi8(in, slash), high)));
     // Four 6-bit values to 24 bits in each 32-bit lane, then the lanes' three bytes in
     // order, packed to 24 bytes.
@@ -290,7 +282,7 @@ TERVALIA_AVX2_TARGET bool Contains(const char* text, std::size_t size, const cha
 namespace {
 
 // Two nibble tables that tell the bytes a clean line is made of (the alphabet, "=", CR
-// and LF) as OutsideAlphabet tells the alphabet: a byte is one of them when the class
+// and LF) as DecodeBlock's tell the alphabet: a byte is one of them when the class
 // of its low nibble and that of its high nibble share no bit. High nibbles that allow
 // the same low nibbles share a bit; there are six kinds.
 struct NibbleClasses {
@@ -328,6 +320,8 @@ constexpr NibbleClasses CleanClasses()
 
 constexpr NibbleClasses kClean = CleanClasses();
 
+// The tables in every 16-byte lane, since the shuffles look up within lanes; the AVX2
+// sweep reads the first 32 bytes.
 constexpr std::array<char, 64> InEachLane(const std::array<char, 16>& table)
 {
     std::array<char, 64> lanes{};
@@ -363,10 +357,8 @@ struct RunFilter {
 TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filter, const __m256i (&first)[3],
                                            const __m256i (&last)[3], std::uint32_t (&bits)[5]) noexcept
 {
-    const __m256i low = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.low.data())),
-                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.low.data())));
-    const __m256i high = _mm256_setr_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.high.data())),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(kClean.high.data())));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanLowWide.data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanHighWide.data()));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),

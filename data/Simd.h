@@ -30,7 +30,7 @@ inline bool Enabled() noexcept
     return detail::width != Width::None;
 }
 
-// How many bytes past its end a buffer given to FindLineEnds or MarkForSearch must be
+// How many bytes past its end a buffer given to FindLineEnds or SkipCleanLines must be
 // readable.
 inline constexpr std::size_t kReadSlack = 128;
 

@@ -169,7 +169,7 @@ TEST_F(CleanLines, AnEmptyLineFirstIsPassedOver)
     const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
     for (const simd::Width width : Widths()) {
         simd::Use(width);
-        std::string text = "\n" + Line("*C01.01 after");
+        std::string text = std::string("\n").append(Line("*C01.01 after"));
         const std::size_t size = text.size();
         text.append(simd::kReadSlack, '\0');
         const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, views);
