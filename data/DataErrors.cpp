@@ -14,6 +14,7 @@ public:
         case DataErrc::NotRegularFile: return "Not a regular file";
         case DataErrc::SameFile: return "Source and output are the same file";
         case DataErrc::ShortWrite: return "Short write";
+        case DataErrc::FileShrank: return "File shrank while being read";
         }
         return "Unknown error";
     }

@@ -9,6 +9,7 @@ enum class DataErrc {
     NotRegularFile = 1, // a FIFO, a device or a socket where a file was expected
     SameFile,           // conversion source and output are one file
     ShortWrite,         // the system took fewer bytes than given and said nothing
+    FileShrank,         // the file was cut short while it was being read
 };
 
 const std::error_category& DataCategory() noexcept;

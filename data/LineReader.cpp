@@ -3,6 +3,8 @@
 #include "DataErrors.h"
 #include "Simd.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,12 +15,25 @@ namespace tervalia {
 namespace {
 
 constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+constexpr std::size_t kDefaultWindowSize = 512 * 1024;
 constexpr std::size_t kIndexSize = 1024 + 64;
 
 std::size_t& BufferSize()
 {
     static std::size_t size = kDefaultBufferSize;
     return size;
+}
+
+std::size_t& WindowSize()
+{
+    static std::size_t size = kDefaultWindowSize;
+    return size;
+}
+
+bool& Mapping()
+{
+    static bool map = true;
+    return map;
 }
 
 // Removes every CR from [begin, end) in place and returns the new end.
@@ -39,6 +54,12 @@ char* DropCarriageReturns(char* begin, char* end)
 void LineReader::SetBufferSizeForTests(std::size_t bytes)
 {
     BufferSize() = bytes > 0 ? bytes : kDefaultBufferSize;
+    WindowSize() = bytes > 0 ? std::max(bytes, 2 * MappedWindow::kPage) : kDefaultWindowSize;
+}
+
+void LineReader::SetMappingForTests(bool map)
+{
+    Mapping() = map;
 }
 
 LineReader::LineReader(const std::string& path)
@@ -61,7 +82,15 @@ LineReader::LineReader(const std::string& path)
         return;
     }
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    Allocate();
+    if (Mapping())
+        window_ = MappedWindow::Reserve(fd_, WindowSize(), simd::kReadSlack);
+    if (window_) {
+        capacity_ = window_->Size();
+        data_ = window_->Data();
+        ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
+    } else {
+        Allocate();
+    }
 }
 
 LineReader LineReader::FromDescriptor(int fd)
@@ -77,12 +106,14 @@ void LineReader::Allocate()
     // The sweep for line ends reads whole blocks, a little past the bytes read.
     capacity_ = BufferSize();
     buffer_ = std::make_unique<char[]>(capacity_ + simd::kReadSlack);
+    data_ = buffer_.get();
     ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
 }
 
 LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), capacity_(other.capacity_), buffer_(std::move(other.buffer_)),
-      begin_(other.begin_), end_(other.end_), longLine_(std::move(other.longLine_)), skim_(std::move(other.skim_)),
+      window_(std::move(other.window_)), windowOffset_(other.windowOffset_), data_(other.data_), begin_(other.begin_),
+      end_(other.end_), longLine_(std::move(other.longLine_)), scratch_(std::move(other.scratch_)), skim_(std::move(other.skim_)),
       skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
       endCount_(other.endCount_), lineNumber_(other.lineNumber_), openError_(other.openError_),
@@ -103,8 +134,16 @@ bool LineReader::Fill()
 {
     if (eof_)
         return false;
-    if (begin_ == end_)
-        begin_ = end_ = 0;
+    return window_ ? FillWindow() : FillBuffer();
+}
+
+bool LineReader::FillBuffer()
+{
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
     for (;;) {
         const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (n > 0) {
@@ -120,24 +159,77 @@ bool LineReader::Fill()
     }
 }
 
+bool LineReader::FillWindow()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        readError_ = std::error_code(errno, std::generic_category());
+        eof_ = true;
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t read = windowOffset_ + end_;
+    if (window_->Cut() || size < read) {
+        readError_ = make_error_code(DataErrc::FileShrank);
+        eof_ = true;
+        return false;
+    }
+    if (size == read) {
+        eof_ = true;
+        return false;
+    }
+    // The next window begins with the page of the first byte still wanted.
+    const std::uint64_t wanted = windowOffset_ + begin_;
+    const std::uint64_t from = wanted & ~std::uint64_t{MappedWindow::kPage - 1};
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, size - from));
+    if (!window_->Map(from, length)) {
+        if (read == 0) { // nothing read yet: the buffer reads it instead
+            window_.reset();
+            Allocate();
+            return FillBuffer();
+        }
+        readError_ = std::error_code(errno, std::generic_category());
+        begin_ = end_ = 0; // the window holds zeros now
+        eof_ = true;
+        return false;
+    }
+    windowOffset_ = from;
+    begin_ = static_cast<std::size_t>(wanted - from);
+    end_ = length;
+    return true;
+}
+
 bool LineReader::AtBufferEnd()
 {
     if (begin_ == end_ && !Fill())
         return true;
-    return buffer_[begin_] == kEndMark;
+    return data_[begin_] == kEndMark;
 }
 
-std::string_view LineReader::Finish(char* begin, char* end, std::size_t next)
+std::string_view LineReader::WithoutCarriageReturns(const char* begin, const char* end)
+{
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)));
+    if (!cr)
+        return {begin, static_cast<std::size_t>(end - begin)};
+    if (cr == end - 1) // the CR of a CR LF, the usual one
+        return {begin, static_cast<std::size_t>(cr - begin)};
+    // The bytes at hand may be the file's own, read only: drop the CRs in a copy.
+    scratch_.assign(begin, end);
+    char* data = scratch_.data();
+    return {data, static_cast<std::size_t>(DropCarriageReturns(data, data + scratch_.size()) - data)};
+}
+
+std::string_view LineReader::Finish(const char* begin, const char* end, std::size_t next)
 {
     begin_ = next;
     ++lineNumber_;
     if (skimming_) {
         skimming_ = false;
-        skim_({begin, static_cast<std::size_t>(DropCarriageReturns(begin, end) - begin)});
+        skim_(WithoutCarriageReturns(begin, end));
         return {};
     }
     if (longLine_.empty())
-        return {begin, static_cast<std::size_t>(DropCarriageReturns(begin, end) - begin)};
+        return WithoutCarriageReturns(begin, end);
     longLine_.append(begin, end);
     char* data = longLine_.data();
     longLine_.resize(static_cast<std::size_t>(DropCarriageReturns(data, data + longLine_.size()) - data));
@@ -150,7 +242,7 @@ bool LineReader::IndexLines()
         return false;
     indexBase_ = begin_;
     nextEnd_ = 0;
-    endCount_ = simd::FindLineEnds(buffer_.get() + begin_, end_ - begin_, ends_.get(), kIndexSize);
+    endCount_ = simd::FindLineEnds(data_ + begin_, end_ - begin_, ends_.get(), kIndexSize);
     return endCount_ > 0;
 }
 
@@ -163,32 +255,29 @@ std::string_view LineReader::ReadLineByBytes(bool index)
     if (index && IndexLines())
         return IndexedLine();
     for (;;) {
-        char* begin = buffer_.get() + begin_;
+        const char* begin = data_ + begin_;
         const auto size = end_ - begin_;
-        auto* lf = static_cast<char*>(std::memchr(begin, '\n', size));
-        char* stop = lf ? lf : begin + size;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size));
+        const char* stop = lf ? lf : begin + size;
         // An end mark inside the line ends the line and, since it then stands at the
         // start of the next one, the file.
-        if (auto* mark = static_cast<char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin))))
-            return Finish(begin, mark, static_cast<std::size_t>(mark - buffer_.get()));
+        if (const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin))))
+            return Finish(begin, mark, static_cast<std::size_t>(mark - data_));
         if (lf)
-            return Finish(begin, lf, static_cast<std::size_t>(lf - buffer_.get()) + 1);
-        // No terminator in the buffer yet: keep what we have and read more. A line
-        // that outgrows the buffer continues in longLine_.
-        if (longLine_.empty() && begin_ > 0) {
-            std::memmove(buffer_.get(), begin, size);
-            begin_ = 0;
-            end_ = size;
-        } else if (skim_) {
-            skimming_ = true;
-            skim_({begin, static_cast<std::size_t>(DropCarriageReturns(begin, begin + size) - begin)});
-            begin_ = end_ = 0;
-        } else {
-            longLine_.append(begin, size);
-            begin_ = end_ = 0;
+            return Finish(begin, lf, static_cast<std::size_t>(lf - data_) + 1);
+        // No terminator at hand yet: keep what we have and bring more. A line that
+        // outgrows the buffer or the window continues in longLine_.
+        if (!(longLine_.empty() && CanKeep())) {
+            if (skim_) {
+                skimming_ = true;
+                skim_(WithoutCarriageReturns(begin, begin + size));
+            } else {
+                longLine_.append(begin, size);
+            }
+            begin_ = end_;
         }
         if (!Fill())
-            return Finish(buffer_.get() + begin_, buffer_.get() + end_, end_);
+            return Finish(data_ + begin_, data_ + end_, end_);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Reads a file as physical lines: a line ends at LF (a CR before it belongs to the
-// terminator), every other CR is dropped, and the byte 0x1A ends the file. Reading goes
-// through one fixed buffer, so memory does not grow with the file, only with the
-// longest line. Where the vector kernels run, the ends of the buffer's ordinary lines
+// terminator), every other CR is dropped, and the byte 0x1A ends the file. A regular
+// file is read in place through a window of it mapped into memory, anything else
+// through one fixed buffer; either way memory does not grow with the file, only with
+// the longest line. Where the vector kernels run, the ends of the buffer's ordinary lines
 // are found in one sweep and handed out one by one; lone CRs, end marks and lines that
 // cross the end of the buffer take the byte-wise way.
 
@@ -14,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "MappedWindow.h"
 
 namespace tervalia {
 
@@ -62,12 +65,17 @@ public:
     // the lines it does not show keeps its memory bounded so. Empty: gather again.
     void SkimLongLines(std::function<void(std::string_view piece)> skim) { skim_ = std::move(skim); }
 
-    // Readers made from now on use buffers of this many bytes (0: the usual 256 KiB).
-    // Tests and fuzzers make it small, so that short files cross its boundaries.
+    // Readers made from now on use buffers of this many bytes (0: the usual 256 KiB)
+    // and windows of as many, in whole pages and at least two (0: the usual 512 KiB).
+    // Tests and fuzzers make them small, so that short files cross their boundaries.
     static void SetBufferSizeForTests(std::size_t bytes);
+    // Whether readers made from now on may map regular files (the default) or read
+    // them through the buffer, as they read anything else.
+    static void SetMappingForTests(bool map);
 
     std::error_code OpenError() const noexcept { return openError_; }
-    // A read that failed part way; the file then ends at that point.
+    // A read that failed part way, or a file that shrank while it was read; the file
+    // then ends at that point.
     std::error_code ReadError() const noexcept { return readError_; }
 
 private:
@@ -75,17 +83,25 @@ private:
 
     LineReader() = default;
     void Allocate();
+    // More bytes after end_, keeping those from begin_ on (they may move); false at
+    // the end of the file. Needs CanKeep() unless everything is read.
     bool Fill();
+    bool FillBuffer();
+    bool FillWindow();
+    // Whether Fill() can keep the unread bytes and still bring more.
+    bool CanKeep() const noexcept { return window_ ? begin_ >= MappedWindow::kPage : begin_ > 0; }
     bool AtBufferEnd();
     // The next line found byte by byte; `index` lets it look for the following ones.
     std::string_view ReadLineByBytes(bool index);
-    std::string_view Finish(char* begin, char* end, std::size_t next);
+    std::string_view Finish(const char* begin, const char* end, std::size_t next);
+    // [begin, end) without its CRs, copied to scratch_ when there is one to drop.
+    std::string_view WithoutCarriageReturns(const char* begin, const char* end);
     // Finds the ends of the ordinary lines from begin_ on; false when there is none.
     bool IndexLines();
     std::string_view IndexedLine()
     {
         const std::size_t lf = indexBase_ + ends_[nextEnd_];
-        char* begin = buffer_.get() + begin_;
+        const char* begin = data_ + begin_;
         std::size_t size = lf - begin_;
         if (size > 0 && begin[size - 1] == '\r')
             --size;
@@ -98,11 +114,15 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     bool eof_ = false;
-    std::size_t capacity_ = 0; // of buffer_, not counting the sweep's slack
+    std::size_t capacity_ = 0; // of buffer_ or window_, not counting the sweep's slack
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<MappedWindow> window_;
+    std::uint64_t windowOffset_ = 0; // of the window's first byte in the file
+    const char* data_ = nullptr;     // the buffer's or the window's bytes
     std::size_t begin_ = 0; // first unread byte
-    std::size_t end_ = 0;   // one past the last byte in the buffer
+    std::size_t end_ = 0;   // one past the last byte at hand
     std::string longLine_;  // the start of a line that did not fit the buffer
+    std::string scratch_;   // a line with CRs inside, without them
     std::function<void(std::string_view)> skim_;
     bool skimming_ = false; // the line being read goes to skim_
     std::unique_ptr<std::uint32_t[]> ends_; // LFs found ahead, as offsets from indexBase_
@@ -126,7 +146,7 @@ bool LineReader::ReadLines(Take&& take)
                 return true;
             continue;
         }
-        const char* buffer = buffer_.get();
+        const char* buffer = data_;
         const std::uint32_t* ends = ends_.get();
         const std::size_t base = indexBase_, count = endCount_;
         std::size_t next = nextEnd_, begin = begin_, number = lineNumber_;
@@ -159,7 +179,7 @@ bool LineReader::ReadLinesSkipping(Skip&& skip, Take&& take)
     for (;;) {
         if (AtEnd())
             return false;
-        const char* text = buffer_.get() + begin_;
+        const char* text = data_ + begin_;
         if (const void* lf = ::memrchr(text, '\n', end_ - begin_)) {
             const auto whole = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
             const auto skipped = skip(text, whole);

@@ -18,7 +18,9 @@ Width ProcessorWidth() noexcept
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("popcnt"))
         return Width::None;
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") ? Width::Avx512 : Width::Avx2;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+               ? Width::Avx512
+               : Width::Avx2;
 #else
     return Width::None;
 #endif
@@ -46,7 +48,14 @@ void Use(Width width) noexcept
 namespace {
 
 #define TERVALIA_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
-#define TERVALIA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,popcnt")))
+#define TERVALIA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,popcnt")))
+
+// Asks for the bytes a little way ahead. A mapped file comes from memory, and the
+// processor's own look-ahead stops at the border of each 4 KiB page.
+inline void Ahead(const char* at) noexcept
+{
+    _mm_prefetch(at + 2048, _MM_HINT_T0);
+}
 
 // Where the LFs, the CRs and the other control bytes (below 0x20) stand in a block of
 // 64 bytes, one bit a byte.
@@ -153,9 +162,12 @@ TERVALIA_AVX2_TARGET std::size_t FindLineEndsAvx2(const char* data, std::size_t 
 {
     std::size_t count = 0, at = 0;
     bool pending = false;
-    for (; at + 128 <= size && count + 128 <= capacity; at += 128)
+    for (; at + 128 <= size && count + 128 <= capacity; at += 128) {
+        Ahead(data + at);
+        Ahead(data + at + 64);
         if (!RecordPair(Load(data + at), Load(data + at + 64), at, pending, ends, count))
             break;
+    }
     for (; at < size && count + 64 <= capacity; at += 64) {
         const Block block = size - at < 64 ? Cut(Load(data + at), size - at) : Load(data + at);
         if (!Record(block, at, pending, ends, count))
@@ -169,9 +181,12 @@ TERVALIA_AVX512_TARGET std::size_t FindLineEndsAvx512(const char* data, std::siz
 {
     std::size_t count = 0, at = 0;
     bool pending = false;
-    for (; at + 128 <= size && count + 128 <= capacity; at += 128)
+    for (; at + 128 <= size && count + 128 <= capacity; at += 128) {
+        Ahead(data + at);
+        Ahead(data + at + 64);
         if (!RecordPair(LoadWide(data + at), LoadWide(data + at + 64), at, pending, ends, count))
             break;
+    }
     for (; at < size && count + 64 <= capacity; at += 64) {
         const Block block = size - at < 64 ? Cut(LoadWide(data + at), size - at) : LoadWide(data + at);
         if (!Record(block, at, pending, ends, count))
@@ -320,17 +335,16 @@ constexpr NibbleClasses CleanClasses()
 
 constexpr NibbleClasses kClean = CleanClasses();
 
-// The tables in every 16-byte lane, since the shuffles look up within lanes; the AVX2
-// sweep reads the first 32 bytes.
-constexpr std::array<char, 64> InEachLane(const std::array<char, 16>& table)
+// The tables in both 16-byte lanes, since the shuffles look up within lanes.
+constexpr std::array<char, 32> InEachLane(const std::array<char, 16>& table)
 {
-    std::array<char, 64> lanes{};
+    std::array<char, 32> lanes{};
     for (std::size_t i = 0; i < lanes.size(); ++i)
         lanes[i] = table[i % 16];
     return lanes;
 }
 
-constexpr std::array<char, 64> kCleanLowWide = InEachLane(kClean.low), kCleanHighWide = InEachLane(kClean.high);
+constexpr std::array<char, 32> kCleanLowLanes = InEachLane(kClean.low), kCleanHighLanes = InEachLane(kClean.high);
 
 // One block of 64 bytes as the search sees it, one bit a byte.
 struct CleanBits {
@@ -357,8 +371,8 @@ struct RunFilter {
 TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filter, const __m256i (&first)[3],
                                            const __m256i (&last)[3], std::uint32_t (&bits)[5]) noexcept
 {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanLowWide.data()));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanHighWide.data()));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanLowLanes.data()));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanHighLanes.data()));
     const __m256i nibble = _mm256_set1_epi8(0x0F);
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i classes = _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
@@ -387,24 +401,42 @@ TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter
     return {join(0), join(1), join(2), join(3), join(4)};
 }
 
-TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, const RunFilter& filter, const __m512i (&first)[3],
-                                                       const __m512i (&last)[3]) noexcept
-{
-    const __m512i low = _mm512_loadu_si512(kCleanLowWide.data());
-    const __m512i high = _mm512_loadu_si512(kCleanHighWide.data());
-    const __m512i nibble = _mm512_set1_epi8(0x0F);
-    const __m512i bytes = _mm512_loadu_si512(at);
-    // The masked shift: GCC 12's plain one warns of its own undefined register.
-    const __m512i highNibbles = _mm512_and_si512(_mm512_maskz_srli_epi32(0xFFFF, bytes, 4), nibble);
-    const std::uint64_t odd = _mm512_test_epi8_mask(_mm512_shuffle_epi8(low, _mm512_and_si512(bytes, nibble)),
-                                                    _mm512_shuffle_epi8(high, highNibbles));
-    __m512i miss = _mm512_set1_epi8(-1);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const __m512i tail = _mm512_loadu_si512(at + filter.lastAt[i]);
-        miss = _mm512_min_epu8(miss, _mm512_or_si512(_mm512_xor_si512(bytes, first[i]), _mm512_xor_si512(tail, last[i])));
+// The wide sweep looks each byte up in a table of 128 (the top bit of a byte, which the
+// lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
+// run's first character that run's bit. A second table gives each run's bit to its
+// character at `kAt`, looked up kAt bytes on: a run may begin where the two share a bit.
+struct WideTables {
+    static constexpr char kOdd = static_cast<char>(0x80);
+    explicit WideTables(const std::array<std::string_view, 3>& runs) noexcept
+    {
+        for (std::size_t byte = 0; byte < 128; ++byte)
+            classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
+        at = RunFilter::kFilter;
+        for (const std::string_view run : runs)
+            at = std::min(at, run.size() - 1);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto bit = static_cast<char>(1u << i);
+            auto& first = classes[static_cast<unsigned char>(runs[i][0]) & 0x7F];
+            first = static_cast<char>(first | bit);
+            auto& later = further[static_cast<unsigned char>(runs[i][at]) & 0x7F];
+            later = static_cast<char>(later | bit);
+        }
     }
-    return {odd, _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')), _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
-            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('=')), _mm512_testn_epi8_mask(miss, miss)};
+    alignas(64) std::array<char, 128> classes{}, further{};
+    std::size_t at;
+};
+
+TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, std::size_t furtherAt, const __m512i (&classes)[2],
+                                                       const __m512i (&further)[2]) noexcept
+{
+    const __m512i bytes = _mm512_loadu_si512(at);
+    const __m512i kinds = _mm512_permutex2var_epi8(classes[0], bytes, classes[1]);
+    const __m512i later = _mm512_permutex2var_epi8(further[0], _mm512_loadu_si512(at + furtherAt), further[1]);
+    return {_mm512_movepi8_mask(_mm512_or_si512(kinds, bytes)),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('=')),
+            _mm512_test_epi8_mask(kinds, later)};
 }
 
 // "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
@@ -509,6 +541,7 @@ TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t si
     CleanBits bits = CleanBlock(text, filter, first, last);
     std::size_t at = 0;
     for (; at + 64 < size; at += 64) {
+        Ahead(text + at + 64);
         const CleanBits next = CleanBlock(text + at + 64, filter, first, last);
         if (!lines.Take(at, bits, next))
             return lines.Done();
@@ -521,16 +554,15 @@ TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t si
 TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_t size,
                                                     const std::array<std::string_view, 3>& runs) noexcept
 {
-    const RunFilter filter(runs);
-    const __m512i first[3] = {_mm512_set1_epi8(filter.first[0]), _mm512_set1_epi8(filter.first[1]),
-                              _mm512_set1_epi8(filter.first[2])};
-    const __m512i last[3] = {_mm512_set1_epi8(filter.last[0]), _mm512_set1_epi8(filter.last[1]),
-                             _mm512_set1_epi8(filter.last[2])};
+    const WideTables tables(runs);
+    const __m512i classes[2] = {_mm512_load_si512(tables.classes.data()), _mm512_load_si512(tables.classes.data() + 64)};
+    const __m512i further[2] = {_mm512_load_si512(tables.further.data()), _mm512_load_si512(tables.further.data() + 64)};
     CleanLines lines(text, size, runs);
-    CleanBits bits = CleanBlockWide(text, filter, first, last);
+    CleanBits bits = CleanBlockWide(text, tables.at, classes, further);
     std::size_t at = 0;
     for (; at + 64 < size; at += 64) {
-        const CleanBits next = CleanBlockWide(text + at + 64, filter, first, last);
+        Ahead(text + at + 64);
+        const CleanBits next = CleanBlockWide(text + at + 64, tables.at, classes, further);
         if (!lines.Take(at, bits, next))
             return lines.Done();
         bits = next;

@@ -84,11 +84,14 @@ private:
 
 // The reader's buffer for this run, small so that short inputs cross its end at every
 // place and a run stays cheap (the usual 256 KiB, with lines longer than it, is the
-// sameness tests' part). Gives the size of a line that is too long for it.
+// sameness tests' part), or a mapped window, which short inputs never leave. Gives
+// the size of a line that is too long for the buffer.
 inline std::size_t ChooseBuffer(Input& input)
 {
-    const std::size_t size = 8 + input.Byte() % 120;
+    const std::uint8_t choice = input.Byte();
+    const std::size_t size = 8 + choice % 120;
     tervalia::LineReader::SetBufferSizeForTests(size);
+    tervalia::LineReader::SetMappingForTests(choice >= 128);
     return 3 * size;
 }
 

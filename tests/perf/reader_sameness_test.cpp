@@ -1,7 +1,8 @@
-// The line reader's vector path against its byte-wise one, on files of random bytes
-// around the size of its buffer: lines long and short, lone CRs anywhere (also at the
-// end of a buffer), LF-only ends, end marks, lines longer than the buffer. Every line,
-// line number and end must be the same, read line by line or in runs.
+// The line reader's vector path against its byte-wise one, and its mapped windows
+// against its buffer, on files of random bytes around the size of its buffer: lines
+// long and short, lone CRs anywhere (also at the end of a buffer), LF-only ends, end
+// marks, lines longer than the buffer and the window. Every line, line number and end
+// must be the same, read line by line or in runs.
 
 #include "LineReader.h"
 #include "Simd.h"
@@ -100,14 +101,19 @@ TEST(ReaderSameness, VectorAndByteWisePathsGiveTheSameLines)
     for (int file = 0; file < 60; ++file) {
         testsupport::WriteBytes(path, RandomFile(random));
         simd::Use(simd::Width::None);
+        LineReader::SetMappingForTests(false);
         const auto expected = Read(path, Way::OneByOne, random);
-        for (const auto width : {simd::Width::None, simd::Width::Avx2, simd::Width::Avx512}) {
-            if (width > simd::Widest())
-                continue;
-            simd::Use(width);
-            for (const Way way : {Way::OneByOne, Way::InRuns, Way::Mixed})
-                ASSERT_EQ(Difference(Read(path, way, random), expected), "")
-                    << "file " << file << ", width " << static_cast<int>(width) << ", way " << static_cast<int>(way);
+        for (const bool mapped : {false, true}) {
+            LineReader::SetMappingForTests(mapped);
+            for (const auto width : {simd::Width::None, simd::Width::Avx2, simd::Width::Avx512}) {
+                if (width > simd::Widest())
+                    continue;
+                simd::Use(width);
+                for (const Way way : {Way::OneByOne, Way::InRuns, Way::Mixed})
+                    ASSERT_EQ(Difference(Read(path, way, random), expected), "") << "file " << file << ", width "
+                                                                               << static_cast<int>(width) << ", way "
+                                                                               << static_cast<int>(way) << ", mapped " << mapped;
+            }
         }
     }
     simd::Use(simd::Widest());

@@ -289,15 +289,31 @@ const char* Name(simd::Width width)
     return "?";
 }
 
-// Reader buffers of the usual size, and small ones that every few lines cross.
-constexpr std::size_t kBufferSizes[] = {0, 61};
+// The reader's ways: mapped windows and buffers of the usual size, and small ones
+// (two pages, 61 bytes) that every few lines cross.
+struct Reading {
+    bool mapped;
+    std::size_t size;
+};
+constexpr Reading kReadings[] = {{true, 0}, {true, 61}, {false, 0}, {false, 61}};
+
+void Use(Reading reading)
+{
+    LineReader::SetMappingForTests(reading.mapped);
+    LineReader::SetBufferSizeForTests(reading.size);
+}
+
+std::string Name(Reading reading)
+{
+    return std::string(reading.mapped ? "window" : "buffer") + " " + std::to_string(reading.size);
+}
 
 class Sameness : public testing::TestWithParam<Shape> {
 protected:
     void TearDown() override
     {
         simd::Use(simd::Widest());
-        LineReader::SetBufferSizeForTests(0);
+        Use(kReadings[0]);
     }
     testsupport::TempDir dir;
 };
@@ -319,30 +335,30 @@ TEST_P(Sameness, PagesHitsAndErrorsAreThoseOfThePlainReading)
             pagesWithNotes += !page.notes.empty();
             errors += page.error.has_value();
             const std::string expected = Show(page);
-            for (const std::size_t buffer : kBufferSizes) {
-                LineReader::SetBufferSizeForTests(buffer);
+            for (const Reading reading : kReadings) {
+                Use(reading);
                 for (const simd::Width width : Widths()) {
                     simd::Use(width);
                     ASSERT_EQ(Show(ScanDay(path, day, month)), expected) << "seed " << seed << ", day '" << day << "' month '"
-                                                                         << month << "', " << Name(width) << ", buffer " << buffer;
+                                                                         << month << "', " << Name(width) << ", " << Name(reading);
                 }
             }
-            LineReader::SetBufferSizeForTests(0);
+            Use(kReadings[0]);
         }
         for (const std::string& fragment : fragments) {
             const SearchResult result = reference::ScanSearch(path, fragment, "2010");
             hitsInNotes += result.hit && result.hit->inNote;
             hitsInRecords += result.hit && !result.hit->inNote;
             const std::string expected = Show(result);
-            for (const std::size_t buffer : kBufferSizes) {
-                LineReader::SetBufferSizeForTests(buffer);
+            for (const Reading reading : kReadings) {
+                Use(reading);
                 for (const simd::Width width : Widths()) {
                     simd::Use(width);
                     ASSERT_EQ(Show(ScanSearch(path, fragment, "2010")), expected)
-                        << "seed " << seed << ", fragment '" << fragment << "', " << Name(width) << ", buffer " << buffer;
+                        << "seed " << seed << ", fragment '" << fragment << "', " << Name(width) << ", " << Name(reading);
                 }
             }
-            LineReader::SetBufferSizeForTests(0);
+            Use(kReadings[0]);
         }
         simd::Use(simd::Widest());
     }
