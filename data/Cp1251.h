@@ -1,7 +1,8 @@
 #pragma once
-// The one place that converts between Windows-1251 bytes and Unicode. The tables come
-// from Qt's (ICU's) windows-1251 decoder, so all 256 bytes decode; a character encodes
-// only when it decodes back from some byte, never as "?" or 0x1A.
+// Windows-1251 bytes to and from Qt's strings, for the window. The table is
+// windows1251's, the same as Qt's (ICU's) windows-1251 decoder, so all 256 bytes
+// decode; a character encodes only when it decodes back from some byte, never as "?"
+// or 0x1A (as Qt's encoder would write it).
 
 #include <QString>
 #include <QStringView>

@@ -2,11 +2,9 @@
 
 #include "Codec.h"
 #include "Commands.h"
-#include "Cp1251.h"
 #include "DataFile.h"
 #include "Output.h"
-
-#include <QStringDecoder>
+#include "Windows1251.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -134,7 +132,6 @@ int Encode(std::vector<std::string> args)
     }
     LineWriter writer = target == "-" ? LineWriter::FromDescriptor(STDOUT_FILENO) : LineWriter(output.Path());
 
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const std::string where = source == "-" ? std::string("standard input") : source;
     while (!reader.AtEnd()) {
         const std::string_view line = reader.ReadLine();
@@ -142,20 +139,21 @@ int Encode(std::vector<std::string> args)
             WriteDataLine(writer, line);
             continue;
         }
-        const QString text = utf8.decode(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-        if (utf8.hasError()) {
+        windows1251::Unconverted bad;
+        const auto bytes = windows1251::FromUtf8(line, &bad);
+        if (!bytes && !bad.character) {
             Complain(where + ":" + std::to_string(reader.LineNumber()) + ": not valid UTF-8");
             return kFailed;
         }
-        qsizetype bad = 0;
-        const auto bytes = cp1251::FromUnicode(text, &bad);
         if (!bytes) {
-            const bool pair = text[bad].isHighSurrogate() && bad + 1 < text.size();
-            const char32_t code = pair ? QChar::surrogateToUcs4(text[bad], text[bad + 1]) : text[bad].unicode();
             char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(code));
+            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*bad.character));
+            // The character as it was written: its UTF-8 bytes run up to the next lead byte.
+            std::size_t end = bad.at + 1;
+            while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+                ++end;
             Complain(where + ":" + std::to_string(reader.LineNumber()) + ": the character \"" +
-                     text.mid(bad, pair ? 2 : 1).toStdString() + "\" (" + hex + ") has no Windows-1251 form");
+                     std::string(line.substr(bad.at, end - bad.at)) + "\" (" + hex + ") has no Windows-1251 form");
             return kFailed;
         }
         WriteDataLine(writer, *bytes);

@@ -1,6 +1,6 @@
 #include "Output.h"
 
-#include "Cp1251.h"
+#include "Windows1251.h"
 
 namespace dorvanta {
 
@@ -16,7 +16,7 @@ std::string PrintableLine(std::string_view cp1251Line)
         default: escaped += c;
         }
     }
-    return tervalia::cp1251::ToUtf8(escaped);
+    return tervalia::windows1251::ToUtf8(escaped);
 }
 
 bool PutLine(std::string_view utf8)

@@ -1,13 +1,11 @@
 // The commands that read the data file as the window does: show and search.
 
 #include "Commands.h"
-#include "Cp1251.h"
 #include "DataFile.h"
 #include "Dates.h"
 #include "Output.h"
 #include "Scans.h"
-
-#include <QString>
+#include "Windows1251.h"
 
 using namespace tervalia;
 
@@ -77,7 +75,7 @@ int Search(std::vector<std::string> args)
     if (args.size() != 2)
         return Usage("search takes a file and a text");
     const std::string& path = args[0];
-    const auto fragment = cp1251::FromUnicode(QString::fromUtf8(args[1].data(), static_cast<qsizetype>(args[1].size())));
+    const auto fragment = windows1251::FromUtf8(args[1]);
     if (!fragment)
         return Usage("the text holds a character that Windows-1251 has not");
     if (!Readable(path))
@@ -97,7 +95,7 @@ int Search(std::vector<std::string> args)
     try {
         date = DateToStr(StrToDate(result.hit->day + "." + result.hit->month + "." + kPageYear)).substr(0, 5);
     } catch (const ConversionError& error) {
-        Complain(cp1251::ToUtf8(error.what()));
+        Complain(windows1251::ToUtf8(error.what()));
         return kFailed;
     }
     PutLine(date);
