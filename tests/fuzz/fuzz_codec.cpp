@@ -1,10 +1,12 @@
 // DecodeLine on any line: it refuses uneven lengths and nothing else, gives back what
 // EncodeLine made, and its vector path, its lead and the lead filter agree with it.
-// Every part of an encoded text leaves one of its runs in the encoding.
+// Every part of an encoded text leaves one of its runs in the encoding. Windows-1251
+// goes to UTF-8 and back unchanged, and UTF-8 that converts comes back as it was.
 
 #include "Codec.h"
 #include "FuzzFile.h"
 #include "Simd.h"
+#include "Windows1251.h"
 
 using namespace tervalia;
 
@@ -17,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Whatever the bytes, encoding then decoding gives them back.
     const std::string encoded = EncodeLine(line);
     FUZZ_CHECK(DecodeLine(encoded) == line);
+
+    FUZZ_CHECK(windows1251::FromUtf8(windows1251::ToUtf8(line)) == line);
+    if (const auto bytes = windows1251::FromUtf8(line)) {
+        const std::string_view text = line.starts_with("\xEF\xBB\xBF") ? line.substr(3) : line;
+        FUZZ_CHECK(windows1251::ToUtf8(*bytes) == text);
+    }
 
     // Any part of two bytes or more leaves one of its runs in the encoding.
     if (line.size() >= 2) {
