@@ -3,9 +3,10 @@
 // terminator), every other CR is dropped, and the byte 0x1A ends the file. A regular
 // file is read in place through a window of it mapped into memory, anything else
 // through one fixed buffer; either way memory does not grow with the file, only with
-// the longest line. Where the vector kernels run, the ends of the buffer's ordinary lines
-// are found in one sweep and handed out one by one; lone CRs, end marks and lines that
-// cross the end of the buffer take the byte-wise way.
+// the longest line. The ends of the ordinary lines at hand are found ahead (in one
+// sweep where the vector kernels run, a line at a time elsewhere) and handed out one
+// by one; lone CRs, end marks and lines that cross the end of the bytes at hand take
+// the byte-wise way.
 
 #include <cstddef>
 #include <cstdint>
@@ -93,7 +94,8 @@ private:
     bool AtBufferEnd();
     // The next line found byte by byte; `index` lets it look for the following ones.
     std::string_view ReadLineByBytes(bool index);
-    std::string_view Finish(const char* begin, const char* end, std::size_t next);
+    // The line [begin, end) read, the next one at `next`; `noCr`: none in the line.
+    std::string_view Finish(const char* begin, const char* end, std::size_t next, bool noCr = false);
     // [begin, end) without its CRs, copied to scratch_ when there is one to drop.
     std::string_view WithoutCarriageReturns(const char* begin, const char* end);
     // Finds the ends of the ordinary lines from begin_ on; false when there is none.

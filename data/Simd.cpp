@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TERVALIA_NO_VECTOR_KERNELS)
 #define TERVALIA_AVX2 1
 #include <immintrin.h>
 #endif
