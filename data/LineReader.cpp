@@ -53,34 +53,9 @@ char* DropCarriageReturns(char* begin, char* end)
     return out;
 }
 
-// The first byte below 0x20 in [begin, end), or end. SSE2 is part of every x86-64,
-// so this needs no choice at run time; elsewhere eight bytes a word, the lowest
-// flagged byte of a word being always a true one.
-#if defined(__SSE2__)
-inline std::uint32_t ControlBits(const char* at)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)));
-}
-
-const char* FirstControl(const char* begin, const char* end)
-{
-    const char* at = begin;
-    for (; end - at >= 64; at += 64) {
-        const std::uint64_t controls = std::uint64_t{ControlBits(at)} | std::uint64_t{ControlBits(at + 16)} << 16 |
-                                       std::uint64_t{ControlBits(at + 32)} << 32 | std::uint64_t{ControlBits(at + 48)} << 48;
-        if (controls != 0)
-            return at + std::countr_zero(controls);
-    }
-    for (; end - at >= 16; at += 16)
-        if (const std::uint32_t controls = ControlBits(at))
-            return at + std::countr_zero(controls);
-    while (at != end && static_cast<unsigned char>(*at) >= 0x20)
-        ++at;
-    return at;
-}
-#else
-const char* FirstControl(const char* begin, const char* end)
+// The first byte below 0x20 in [begin, end), or end, eight bytes a word: the lowest
+// flagged byte of a word is always a true one.
+const char* FirstControlByWords(const char* begin, const char* end)
 {
     constexpr std::uint64_t kEach = 0x0101010101010101, kTop = 0x8080808080808080;
     const char* at = begin;
@@ -93,6 +68,32 @@ const char* FirstControl(const char* begin, const char* end)
     while (at != end && static_cast<unsigned char>(*at) >= 0x20)
         ++at;
     return at;
+}
+
+#if defined(__SSE2__)
+inline std::uint32_t ControlBits(const char* at)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)));
+}
+
+// The same, 64 bytes at a time: SSE2 is part of every x86-64, so it needs no choice
+// at run time.
+const char* FirstControl(const char* begin, const char* end)
+{
+    const char* at = begin;
+    for (; end - at >= 64; at += 64) {
+        const std::uint64_t controls = std::uint64_t{ControlBits(at)} | std::uint64_t{ControlBits(at + 16)} << 16 |
+                                       std::uint64_t{ControlBits(at + 32)} << 32 | std::uint64_t{ControlBits(at + 48)} << 48;
+        if (controls != 0)
+            return at + std::countr_zero(controls);
+    }
+    return FirstControlByWords(at, end);
+}
+#else
+const char* FirstControl(const char* begin, const char* end)
+{
+    return FirstControlByWords(begin, end);
 }
 #endif
 
