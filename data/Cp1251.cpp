@@ -14,11 +14,6 @@ QString ToUnicode(std::string_view bytes)
     return text;
 }
 
-std::string ToUtf8(std::string_view bytes)
-{
-    return windows1251::ToUtf8(bytes);
-}
-
 std::optional<std::string> FromUnicode(QStringView text, qsizetype* firstBad)
 {
     std::string bytes;

@@ -14,7 +14,6 @@
 namespace tervalia::cp1251 {
 
 QString ToUnicode(std::string_view bytes);
-std::string ToUtf8(std::string_view bytes);
 
 // The bytes of `text`, or nothing when one of its characters has no Windows-1251
 // form; then `firstBad` (when given) gets that character's index in `text`.

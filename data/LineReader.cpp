@@ -4,10 +4,6 @@
 #include "Simd.h"
 
 #include <algorithm>
-#include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cerrno>
 #include <cstring>
@@ -51,74 +47,6 @@ char* DropCarriageReturns(char* begin, char* end)
         if (*in != '\r')
             *out++ = *in;
     return out;
-}
-
-// The first byte below 0x20 in [begin, end), or end, eight bytes a word: the lowest
-// flagged byte of a word is always a true one.
-const char* FirstControlByWords(const char* begin, const char* end)
-{
-    constexpr std::uint64_t kEach = 0x0101010101010101, kTop = 0x8080808080808080;
-    const char* at = begin;
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        if (const std::uint64_t below = (word - 0x20 * kEach) & ~word & kTop)
-            return at + std::countr_zero(below) / 8;
-    }
-    while (at != end && static_cast<unsigned char>(*at) >= 0x20)
-        ++at;
-    return at;
-}
-
-#if defined(__SSE2__)
-inline std::uint32_t ControlBits(const char* at)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)));
-}
-
-// The same, 64 bytes at a time: SSE2 is part of every x86-64, so it needs no choice
-// at run time.
-const char* FirstControl(const char* begin, const char* end)
-{
-    const char* at = begin;
-    for (; end - at >= 64; at += 64) {
-        const std::uint64_t controls = std::uint64_t{ControlBits(at)} | std::uint64_t{ControlBits(at + 16)} << 16 |
-                                       std::uint64_t{ControlBits(at + 32)} << 32 | std::uint64_t{ControlBits(at + 48)} << 48;
-        if (controls != 0)
-            return at + std::countr_zero(controls);
-    }
-    return FirstControlByWords(at, end);
-}
-#else
-const char* FirstControl(const char* begin, const char* end)
-{
-    return FirstControlByWords(begin, end);
-}
-#endif
-
-// FindLineEnds without the vector kernels: the LFs of the ordinary lines from `data`
-// on, found a line at a time.
-std::size_t FindOrdinaryLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity)
-{
-    const char* at = data;
-    const char* end = data + size;
-    std::size_t count = 0;
-    while (count != capacity) {
-        const char* control = FirstControl(at, end);
-        // As the vector sweeps, a little ahead: what this line took, 2 KiB on.
-        for (const char* ahead = at; ahead <= control; ahead += 64)
-            __builtin_prefetch(ahead + 2048);
-        if (control == end)
-            break;
-        if (*control == '\r' && end - control >= 2 && control[1] == '\n')
-            ++control;
-        else if (*control != '\n')
-            break; // the line that holds it goes the byte-wise way
-        ends[count++] = static_cast<std::uint32_t>(control - data);
-        at = control + 1;
-    }
-    return count;
 }
 
 } // namespace
@@ -291,12 +219,10 @@ std::string_view LineReader::WithoutCarriageReturns(const char* begin, const cha
     return {data, static_cast<std::size_t>(DropCarriageReturns(data, data + scratch_.size()) - data)};
 }
 
-std::string_view LineReader::Finish(const char* begin, const char* end, std::size_t next, bool noCr)
+std::string_view LineReader::Finish(const char* begin, const char* end, std::size_t next)
 {
     begin_ = next;
     ++lineNumber_;
-    if (noCr && !skimming_ && longLine_.empty())
-        return {begin, static_cast<std::size_t>(end - begin)};
     if (skimming_) {
         skimming_ = false;
         skim_(WithoutCarriageReturns(begin, end));
@@ -314,8 +240,7 @@ bool LineReader::IndexLines()
 {
     indexBase_ = begin_;
     nextEnd_ = 0;
-    endCount_ = simd::Enabled() ? simd::FindLineEnds(data_ + begin_, end_ - begin_, ends_.get(), kIndexSize)
-                                : FindOrdinaryLineEnds(data_ + begin_, end_ - begin_, ends_.get(), kIndexSize);
+    endCount_ = simd::FindLineEnds(data_ + begin_, end_ - begin_, ends_.get(), kIndexSize);
     return endCount_ > 0;
 }
 
@@ -330,17 +255,6 @@ std::string_view LineReader::ReadLineByBytes(bool index)
     for (;;) {
         const char* begin = data_ + begin_;
         const auto size = end_ - begin_;
-        // A line or two ahead, as the vector sweeps ask: a window's pages come from memory.
-        __builtin_prefetch(begin + 2048);
-        __builtin_prefetch(begin + 2048 + 64);
-        // A line holds no control byte but its CR LF or LF: one pass to the first
-        // ends most lines.
-        const char* control = FirstControl(begin, begin + size);
-        const auto after = static_cast<std::size_t>(control - data_);
-        if (after < end_ && *control == '\n')
-            return Finish(begin, control, after + 1, true);
-        if (after + 1 < end_ && control[0] == '\r' && control[1] == '\n')
-            return Finish(begin, control, after + 2, true);
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size));
         const char* stop = lf ? lf : begin + size;
         // An end mark inside the line ends the line and, since it then stands at the

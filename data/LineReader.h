@@ -94,8 +94,7 @@ private:
     bool AtBufferEnd();
     // The next line found byte by byte; `index` lets it look for the following ones.
     std::string_view ReadLineByBytes(bool index);
-    // The line [begin, end) read, the next one at `next`; `noCr`: none in the line.
-    std::string_view Finish(const char* begin, const char* end, std::size_t next, bool noCr = false);
+    std::string_view Finish(const char* begin, const char* end, std::size_t next);
     // [begin, end) without its CRs, copied to scratch_ when there is one to drop.
     std::string_view WithoutCarriageReturns(const char* begin, const char* end);
     // Finds the ends of the ordinary lines from begin_ on; false when there is none.

@@ -14,11 +14,16 @@ namespace {
 // for its life; the handler only reads them, so it takes no lock.
 struct Guard {
     std::atomic<bool> used{false};
-    std::atomic<char*> begin{nullptr}, end{nullptr}; // the file's pages, while mapped
+    std::atomic<char*> begin{nullptr}, end{nullptr}; // the window, and the end of its file pages while mapped
     std::atomic<bool> cut{false};
 };
 
 std::array<Guard, 16> guards;
+
+constexpr std::size_t WholePages(std::size_t bytes)
+{
+    return (bytes + MappedWindow::kPage - 1) & ~(MappedWindow::kPage - 1);
+}
 struct sigaction previous {};
 
 // Hands a fault that is none of ours on as if we were not here.
@@ -79,8 +84,8 @@ void InstallHandler()
 
 std::unique_ptr<MappedWindow> MappedWindow::Reserve(int fd, std::size_t bytes, std::size_t slack)
 {
-    bytes = (bytes + kPage - 1) & ~(kPage - 1);
-    const std::size_t reserved = bytes + ((slack + kPage - 1) & ~(kPage - 1));
+    bytes = WholePages(bytes);
+    const std::size_t reserved = bytes + WholePages(slack);
     std::size_t guard = 0;
     for (bool expected = false; guard < guards.size(); ++guard, expected = false)
         if (guards[guard].used.compare_exchange_strong(expected, true))
@@ -94,6 +99,7 @@ std::unique_ptr<MappedWindow> MappedWindow::Reserve(int fd, std::size_t bytes, s
     }
     InstallHandler();
     guards[guard].cut.store(false);
+    guards[guard].begin.store(static_cast<char*>(base), std::memory_order_release);
     return std::unique_ptr<MappedWindow>(new MappedWindow(fd, static_cast<char*>(base), bytes, reserved, guard));
 }
 
@@ -114,13 +120,13 @@ MappedWindow::~MappedWindow()
 bool MappedWindow::Map(std::uint64_t offset, std::size_t length)
 {
     Guard& guard = guards[guard_];
-    const std::size_t pages = (length + kPage - 1) & ~(kPage - 1);
+    const std::size_t pages = WholePages(length);
     guard.end.store(nullptr, std::memory_order_release);
-    guard.begin.store(base_, std::memory_order_release);
     // MAP_POPULATE: one call sets up the whole window, not a fault every few pages.
     if (::mmap(base_, pages, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd_, static_cast<off_t>(offset)) ==
         MAP_FAILED) {
         const int error = errno;
+        mapped_ = 0;
         Clear(0);
         errno = error;
         return false;
@@ -140,10 +146,6 @@ bool MappedWindow::Cut() const noexcept
 
 bool MappedWindow::Clear(std::size_t from) noexcept
 {
-    if (from == 0) {
-        guards[guard_].end.store(nullptr, std::memory_order_release);
-        mapped_ = 0;
-    }
     return ::mmap(base_ + from, reserved_ - from, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(TERVALIA_NO_VECTOR_KERNELS)
 #define TERVALIA_AVX2 1
@@ -43,19 +46,89 @@ void Use(Width width) noexcept
     detail::width = std::min(width, Widest());
 }
 
+namespace {
+
+// Asks for the bytes a little way ahead. A mapped file comes from memory, and the
+// processor's own look-ahead stops at the border of each 4 KiB page.
+inline void Ahead(const char* at) noexcept
+{
+    __builtin_prefetch(at + 2048);
+}
+
+// The first byte below 0x20 in [begin, end), or end, eight bytes a word: the lowest
+// flagged byte of a word is always a true one.
+const char* FirstControlByWords(const char* begin, const char* end) noexcept
+{
+    constexpr std::uint64_t kEach = 0x0101010101010101, kTop = 0x8080808080808080;
+    const char* at = begin;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if (const std::uint64_t below = (word - 0x20 * kEach) & ~word & kTop)
+            return at + std::countr_zero(below) / 8;
+    }
+    while (at != end && static_cast<unsigned char>(*at) >= 0x20)
+        ++at;
+    return at;
+}
+
+#if defined(__SSE2__)
+inline std::uint32_t ControlBits(const char* at) noexcept
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes)));
+}
+
+// The same, 64 bytes at a time: SSE2 is part of every x86-64, so it needs no choice
+// at run time.
+const char* FirstControl(const char* begin, const char* end) noexcept
+{
+    const char* at = begin;
+    for (; end - at >= 64; at += 64) {
+        const std::uint64_t controls = std::uint64_t{ControlBits(at)} | std::uint64_t{ControlBits(at + 16)} << 16 |
+                                       std::uint64_t{ControlBits(at + 32)} << 32 | std::uint64_t{ControlBits(at + 48)} << 48;
+        if (controls != 0)
+            return at + std::countr_zero(controls);
+    }
+    return FirstControlByWords(at, end);
+}
+#else
+const char* FirstControl(const char* begin, const char* end) noexcept
+{
+    return FirstControlByWords(begin, end);
+}
+#endif
+
+// FindLineEnds without the vector kernels: a line at a time, to its first control byte.
+std::size_t FindLineEndsByLines(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept
+{
+    const char* at = data;
+    const char* end = data + size;
+    std::size_t count = 0;
+    while (count + 64 <= capacity) {
+        const char* control = FirstControl(at, end);
+        for (const char* ahead = at; ahead <= control; ahead += 64) // what this line took
+            Ahead(ahead);
+        if (control == end)
+            break;
+        if (*control == '\r' && end - control >= 2 && control[1] == '\n')
+            ++control;
+        else if (*control != '\n')
+            break; // the line that holds it goes the byte-wise way
+        ends[count++] = static_cast<std::uint32_t>(control - data);
+        at = control + 1;
+    }
+    return count;
+}
+
+} // namespace
+
 #ifdef TERVALIA_AVX2
 
 namespace {
 
 #define TERVALIA_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
 #define TERVALIA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,popcnt")))
-
-// Asks for the bytes a little way ahead. A mapped file comes from memory, and the
-// processor's own look-ahead stops at the border of each 4 KiB page.
-inline void Ahead(const char* at) noexcept
-{
-    _mm_prefetch(at + 2048, _MM_HINT_T0);
-}
 
 // Where the LFs, the CRs and the other control bytes (below 0x20) stand in a block of
 // 64 bytes, one bit a byte.
@@ -199,7 +272,12 @@ TERVALIA_AVX512_TARGET std::size_t FindLineEndsAvx512(const char* data, std::siz
 
 std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept
 {
-    return detail::width == Width::Avx512 ? FindLineEndsAvx512(data, size, ends, capacity) : FindLineEndsAvx2(data, size, ends, capacity);
+    switch (detail::width) {
+    case Width::Avx512: return FindLineEndsAvx512(data, size, ends, capacity);
+    case Width::Avx2: return FindLineEndsAvx2(data, size, ends, capacity);
+    case Width::None: break;
+    }
+    return FindLineEndsByLines(data, size, ends, capacity);
 }
 
 namespace {
@@ -404,7 +482,7 @@ TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter
 // The wide sweep looks each byte up in a table of 128 (the top bit of a byte, which the
 // lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
 // run's first character that run's bit. A second table gives each run's bit to its
-// character at `kAt`, looked up kAt bytes on: a run may begin where the two share a bit.
+// character at `at`, looked up `at` bytes on: a run may begin where the two share a bit.
 struct WideTables {
     static constexpr char kOdd = static_cast<char>(0x80);
     explicit WideTables(const std::array<std::string_view, 3>& runs) noexcept
@@ -590,9 +668,9 @@ bool Contains(const char*, std::size_t, const char*, std::size_t) noexcept
     return false;
 }
 
-std::size_t FindLineEnds(const char*, std::size_t, std::uint32_t*, std::size_t) noexcept
+std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept
 {
-    return 0;
+    return FindLineEndsByLines(data, size, ends, capacity);
 }
 
 std::size_t DecodeBlocks(const char*, std::size_t, char*) noexcept

@@ -2,8 +2,9 @@
 // Vector kernels for the hot loops of a pass over the data file: finding where lines
 // end, decoding base64, looking for a fragment and passing over the lines a search
 // need not decode. They run where the processor has AVX2, the line ends and the
-// search's pass with AVX-512 where it has that (chosen at run time); elsewhere, or
-// when turned off, the callers take their plain paths, which give the same results.
+// search's pass with AVX-512 (and VBMI) where it has that (chosen at run time);
+// elsewhere, or when turned off, the callers take their plain paths, which give the
+// same results.
 
 #include <array>
 #include <cstddef>
@@ -38,8 +39,8 @@ inline constexpr std::size_t kReadSlack = 128;
 // lines: lines with no byte below 0x20 but for a CR right before their LF. Stops
 // before the first line that is not ordinary (a lone CR, an end mark, any other
 // control byte, a line whose LF is not in the buffer yet), when `ends` holds more
-// than `capacity` - 64 entries, or at `size`. Returns the number recorded. Needs
-// Enabled().
+// than `capacity` - 64 entries, or at `size`. Returns the number recorded. Without
+// the vector kernels it goes a line at a time.
 std::size_t FindLineEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept;
 
 // Decodes the leading 32-character blocks of `chars` that hold only alphabet

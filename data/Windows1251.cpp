@@ -116,7 +116,7 @@ std::optional<std::string> FromUtf8(std::string_view utf8, Unconverted* failure)
         }
         const auto byte = ByteOf(next->first);
         if (!byte && !first)
-            first = Unconverted{at, next->first};
+            first = Unconverted{at, next->first, next->second};
         if (byte)
             bytes += *byte;
         at += next->second;

@@ -25,6 +25,7 @@ std::string ToUtf8(std::string_view bytes);
 struct Unconverted {
     std::size_t at = 0;
     std::optional<char32_t> character;
+    std::size_t size = 0; // of the character's UTF-8 bytes
 };
 
 // The bytes of UTF-8 text, or nothing; `failure` (when given) then says why. A byte

@@ -19,7 +19,7 @@ TEST(Cp1251, EveryByteDecodesAndEncodesBack)
     const QString text = cp1251::ToUnicode(all);
     ASSERT_EQ(text.size(), 256);
     EXPECT_EQ(cp1251::FromUnicode(text), all);
-    EXPECT_EQ(QString::fromStdString(cp1251::ToUtf8(all)), text);
+    EXPECT_EQ(QString::fromStdString(windows1251::ToUtf8(all)), text);
 }
 
 struct Letter {

@@ -2,7 +2,7 @@
 // Data files for tests, written from readable UTF-8 lines.
 
 #include "Codec.h"
-#include "Cp1251.h"
+#include "Windows1251.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -14,7 +14,7 @@ namespace testsupport {
 // A UTF-8 line in Windows-1251; a test's own text always has a form there.
 inline std::string Cp(const std::string& utf8)
 {
-    const auto bytes = tervalia::cp1251::FromUnicode(QString::fromStdString(utf8));
+    const auto bytes = tervalia::windows1251::FromUtf8(utf8);
     if (!bytes)
         throw std::invalid_argument("no Windows-1251 form: " + utf8);
     return *bytes;
@@ -22,7 +22,7 @@ inline std::string Cp(const std::string& utf8)
 
 inline std::string Utf8(const std::string& cp1251)
 {
-    return tervalia::cp1251::ToUtf8(cp1251);
+    return tervalia::windows1251::ToUtf8(cp1251);
 }
 
 // The lines of a fixture file in tests/fixtures.

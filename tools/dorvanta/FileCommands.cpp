@@ -148,12 +148,8 @@ int Encode(std::vector<std::string> args)
         if (!bytes) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*bad.character));
-            // The character as it was written: its UTF-8 bytes run up to the next lead byte.
-            std::size_t end = bad.at + 1;
-            while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
-                ++end;
             Complain(where + ":" + std::to_string(reader.LineNumber()) + ": the character \"" +
-                     std::string(line.substr(bad.at, end - bad.at)) + "\" (" + hex + ") has no Windows-1251 form");
+                     std::string(line.substr(bad.at, bad.size)) + "\" (" + hex + ") has no Windows-1251 form");
             return kFailed;
         }
         WriteDataLine(writer, *bytes);
