@@ -4,7 +4,7 @@
 #include "Cp1251.h"
 #include "DataFile.h"
 #include "Dates.h"
-#include "Failures.h"
+#include "FileFailures.h"
 #include "Looks.h"
 #include "Messages.h"
 #include "Notes.h"
@@ -73,6 +73,25 @@ std::string Bytes(const QString& text)
 std::string Trimmed(std::string_view text)
 {
     return std::string(TrimControl(text));
+}
+
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Failure(std::error_code error, const char* fileName)
+{
+    return Utf8(DescribeFileFailure(error, fileName));
+}
+
+// A file that could not be read to its end: the page or the search is not whole, and
+// the error box says so with the error's own text.
+[[noreturn]] void ReadFailed(std::error_code error)
+{
+    throw std::runtime_error(cp1251::FromUnicode(QStringLiteral("Не удалось дочитать файл: %1!")
+                                                      .arg(Failure(error, kDataFileName)))
+                                 .value_or(std::string()));
 }
 
 } // namespace
@@ -217,6 +236,8 @@ void TMain::ShowDate(const std::string& date)
     if (!page.found) {
         if (page.error)
             throw *page.error;
+        if (page.readError)
+            ReadFailed(page.readError);
         ShowMessage(QStringLiteral("Такой день в календаре не описан!"));
         FShownDate = date;
         return;
@@ -240,6 +261,8 @@ void TMain::ShowDate(const std::string& date)
     }
     if (page.error)
         throw *page.error;
+    if (page.readError)
+        ReadFailed(page.readError);
 }
 
 void TMain::TurnPage(int days)
@@ -265,7 +288,7 @@ std::string TMain::Entry() const
 
 bool TMain::EntryIsComplete(const std::string& entry, const QString& message)
 {
-    if (TrimControl(entry).size() >= 5)
+    if (tervalia::EntryIsComplete(entry))
         return true;
     ShowMessage(message);
     ui->MaskEdit1->setFocus();
@@ -274,16 +297,7 @@ bool TMain::EntryIsComplete(const std::string& entry, const QString& message)
 
 bool TMain::EntryIsADate(const std::string& entry, const QString& message)
 {
-    // Without a "." the day text is empty and fails to convert, as in a foreign locale.
-    const std::size_t dot = entry.find('.');
-    const std::string dayText = dot == std::string::npos ? std::string() : entry.substr(0, dot);
-    const std::string monthText = dot == std::string::npos ? std::string() : entry.substr(dot + 1, 2);
-    const int day = StrToInt(dayText);
-    const int month = StrToInt(monthText);
-    const bool longMonth = month == 1 || month == 3 || month == 5 || month == 7 || month == 8 || month == 10 || month == 12;
-    const bool valid = day >= 1 && day <= 31 && month >= 1 && month <= 12 && (day != 31 || longMonth) &&
-                       !(day > 28 && month == 2);
-    if (valid)
+    if (tervalia::EntryIsADate(entry))
         return true;
     ShowMessage(message);
     ui->MaskEdit1->Clear();
@@ -303,28 +317,29 @@ void TMain::BitBtn4Click()
 void TMain::BitBtn1Click()
 {
     const std::string entry = Entry();
-    if (!EntryIsComplete(entry, QStringLiteral("Не введёна дата заметки!")))
-        return;
     const QString note = ui->Memo4->Text();
-    if (std::all_of(note.begin(), note.end(), [](QChar c) { return c.unicode() < 33; })) {
-        ShowMessage(QStringLiteral("Не введён текст заметки!"));
-        ui->Memo4->setFocus();
+    // Only codes below 33 count as blank, and they read the same in any encoding.
+    const NoteProblem problem = CheckNote(entry, note.toUtf8().toStdString());
+    if (problem != NoteProblem::None) {
+        ShowMessage(Utf8(NoteProblemText(problem)));
+        if (problem == NoteProblem::BadDate)
+            ui->MaskEdit1->Clear();
+        if (problem == NoteProblem::NoText)
+            ui->Memo4->setFocus();
+        else
+            ui->MaskEdit1->setFocus();
         return;
     }
-    if (!EntryIsADate(entry, QStringLiteral("Неверно задана дата заметки!")))
-        return;
     const std::optional<std::string> noteBytes = cp1251::FromUnicode(note);
     if (!noteBytes) {
-        ShowMessage(QStringLiteral("Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!"));
+        ShowMessage(Utf8(kNoteNotInCp1251Text));
         return;
     }
-    const std::string line = ComposeNoteLine(entry, *noteBytes);
-    if (const std::error_code error = AppendDataLine(kDataFileName, line)) {
-        ShowMessage(QStringLiteral("Заметка не записана: %1!")
-                        .arg(DescribeFileFailure(error, QString::fromLatin1(kDataFileName))));
+    if (const std::error_code error = AppendDataLine(kDataFileName, ComposeNoteLine(entry, *noteBytes))) {
+        ShowMessage(Utf8(NoteNotWrittenText(error, kDataFileName)));
         return;
     }
-    ShowMessage(QStringLiteral("Заметка записана!"));
+    ShowMessage(Utf8(kNoteWrittenText));
 }
 
 void TMain::BitBtn5Click()
@@ -338,6 +353,8 @@ void TMain::SeekText(const std::string& fragment)
     const SearchResult result = ScanSearch(kDataFileName, fragment, year);
     if (result.error)
         throw *result.error;
+    if (result.readError)
+        ReadFailed(result.readError);
     if (!result.hit) {
         ShowMessage(QStringLiteral("Фрагмент не найден!"));
         return;
@@ -348,15 +365,15 @@ void TMain::SeekText(const std::string& fragment)
 void TMain::Button1Click()
 {
     const ConvertReport report = ConvertFile(kSourceFileName, kOutputFileName);
-    const QString source = QString::fromLatin1(kSourceFileName), output = QString::fromLatin1(kOutputFileName);
+    const QString output = QString::fromLatin1(kOutputFileName);
     if (report.Ok())
         ShowMessage(QStringLiteral("Файл записан!"));
     else if (report.output)
-        ShowMessage(QStringLiteral("Файл не записан: %1!").arg(DescribeFileFailure(report.output, output)));
+        ShowMessage(QStringLiteral("Файл не записан: %1!").arg(Failure(report.output, kOutputFileName)));
     else if (report.lines == 0)
-        ShowMessage(QStringLiteral("Файл %1 записан пустым: %2!").arg(output, DescribeFileFailure(report.source, source)));
+        ShowMessage(QStringLiteral("Файл %1 записан пустым: %2!").arg(output, Failure(report.source, kSourceFileName)));
     else
-        ShowMessage(QStringLiteral("Файл %1 записан не полностью: %2!").arg(output, DescribeFileFailure(report.source, source)));
+        ShowMessage(QStringLiteral("Файл %1 записан не полностью: %2!").arg(output, Failure(report.source, kSourceFileName)));
 }
 
 void TMain::Label12Click()

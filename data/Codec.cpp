@@ -2,6 +2,7 @@
 
 #include "Simd.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -103,6 +104,75 @@ std::size_t DecodeGroups(std::string_view groups, char* out) noexcept
     for (; done < size; done += 4)
         o += DecodeGroup(p + done, o);
     return static_cast<std::size_t>(o - out);
+}
+
+std::string_view PieceDecoder::Feed(std::string_view piece)
+{
+    size_ += piece.size();
+    const std::size_t room = (carried_ + piece.size()) / 4 * 3 + kDecodeSlack;
+    if (out_.size() < room)
+        out_.resize(std::max(room, 2 * out_.size()));
+    std::size_t delivered = 0;
+    if (carried_ > 0) {
+        const std::size_t taken = std::min(4 - carried_, piece.size());
+        std::memcpy(group_ + carried_, piece.data(), taken);
+        carried_ += taken;
+        piece.remove_prefix(taken);
+        if (carried_ < 4)
+            return {};
+        delivered = DecodeGroups({group_, 4}, out_.data());
+    }
+    const std::size_t whole = piece.size() / 4 * 4;
+    delivered += DecodeGroups(piece.substr(0, whole), out_.data() + delivered);
+    carried_ = piece.size() - whole;
+    std::memcpy(group_, piece.data() + whole, carried_);
+    return {out_.data(), delivered};
+}
+
+std::string_view PieceText::Feed(std::string_view piece)
+{
+    std::string_view text = decoder_.Feed(piece);
+    if (!started_) {
+        const auto first = std::find_if(text.begin(), text.end(), [](char c) { return !IsBlankOrControl(c); });
+        text.remove_prefix(static_cast<std::size_t>(first - text.begin()));
+        started_ = !text.empty();
+    }
+    kept_.append(text.substr(0, keep_ - std::min(keep_, kept_.size())));
+    const auto last = std::find_if(text.rbegin(), text.rend(), [](char c) { return !IsBlankOrControl(c); });
+    if (last != text.rend())
+        end_ = at_ + static_cast<std::uint64_t>(text.rend() - last);
+    at_ += text.size();
+    return text;
+}
+
+void PieceText::Reset()
+{
+    decoder_.Reset();
+    started_ = false;
+    at_ = end_ = 0;
+    kept_.clear();
+}
+
+std::string PieceEncoder::Feed(std::string_view piece)
+{
+    if (carried_.size() + piece.size() < 3) {
+        carried_.append(piece);
+        return {};
+    }
+    const std::size_t first = carried_.empty() ? 0 : 3 - carried_.size();
+    std::string encoded = EncodeLine(carried_.append(piece.substr(0, first)));
+    piece.remove_prefix(first);
+    const std::size_t whole = piece.size() / 3 * 3;
+    encoded += EncodeLine(piece.substr(0, whole));
+    carried_.assign(piece.substr(whole));
+    return encoded;
+}
+
+std::string PieceEncoder::Finish()
+{
+    std::string last = EncodeLine(carried_);
+    carried_.clear();
+    return last;
 }
 
 Lead DecodeLead(std::string_view line) noexcept

@@ -46,6 +46,66 @@ inline constexpr std::size_t kDecodeSlack = 8;
 // returns the number of bytes delivered. Takes the vector path where it runs.
 std::size_t DecodeGroups(std::string_view groups, char* out) noexcept;
 
+// A line handed over in pieces, as a reader skims a line too long to hold, decoded as
+// it comes: the whole groups of each piece at once, the characters of a group that a
+// piece cuts carried to the next. Memory follows the pieces, not the line.
+class PieceDecoder {
+public:
+    // The bytes of the groups that `piece` completes; the view lives until the next call.
+    std::string_view Feed(std::string_view piece);
+    // Characters fed since the last Reset: the line decodes when they are a multiple of four.
+    std::uint64_t Size() const noexcept { return size_; }
+    void Reset() noexcept { size_ = carried_ = 0; }
+
+private:
+    std::uint64_t size_ = 0;
+    char group_[4] = {};
+    std::size_t carried_ = 0;
+    std::string out_;
+};
+
+// The trimmed text of a line handed over in pieces: the decoded bytes from the first
+// one that trimming keeps, of which the first `keep` are kept, and where trimming ends
+// the text. What a reader needs of a line too long to hold.
+class PieceText {
+public:
+    explicit PieceText(std::size_t keep) : keep_(keep) {}
+
+    // The bytes of the text that `piece` completes (from the first kept one on, trailing
+    // blanks included); the view lives until the next call.
+    std::string_view Feed(std::string_view piece);
+    // Characters fed since the last Reset: the line decodes when they are a multiple of four.
+    std::uint64_t Size() const noexcept { return decoder_.Size(); }
+    // Bytes of the text given by Feed so far, and one past its last byte that is no blank.
+    std::uint64_t At() const noexcept { return at_; }
+    std::uint64_t End() const noexcept { return end_; }
+    // The trimmed text as far as it was kept; Cut(): it goes on beyond.
+    std::string_view Text() const noexcept { return std::string_view(kept_).substr(0, Cut() ? keep_ : end_); }
+    bool Cut() const noexcept { return end_ > keep_; }
+    void Reset();
+
+private:
+    std::size_t keep_;
+    PieceDecoder decoder_;
+    bool started_ = false;
+    std::uint64_t at_ = 0;
+    std::uint64_t end_ = 0;
+    std::string kept_;
+};
+
+// The encoding of a text handed over in pieces: the characters of its whole groups of
+// three bytes as they come, the last group with its fill at the end.
+class PieceEncoder {
+public:
+    // The characters of the groups that `piece` completes.
+    std::string Feed(std::string_view piece);
+    // The characters of the last, short group; ready for the next text.
+    std::string Finish();
+
+private:
+    std::string carried_; // at most two bytes
+};
+
 // The first characters of a line's decoded and trimmed text: as many as the tag and the
 // day and month fields take.
 inline constexpr std::size_t kLeadSize = 7;

@@ -15,6 +15,8 @@ public:
         case DataErrc::SameFile: return "Source and output are the same file";
         case DataErrc::ShortWrite: return "Short write";
         case DataErrc::FileShrank: return "File shrank while being read";
+        case DataErrc::Busy: return "File is locked by another program";
+        case DataErrc::HiddenByEndMark: return "An end mark stands before other lines";
         }
         return "Unknown error";
     }

@@ -10,6 +10,8 @@ enum class DataErrc {
     SameFile,           // conversion source and output are one file
     ShortWrite,         // the system took fewer bytes than given and said nothing
     FileShrank,         // the file was cut short while it was being read
+    Busy,               // another program held the file's lock for too long
+    HiddenByEndMark,    // an end mark before other lines: no reader would see what follows
 };
 
 const std::error_category& DataCategory() noexcept;

@@ -2,10 +2,17 @@
 
 #include "Codec.h"
 #include "DataErrors.h"
+#include "MappedWindow.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,30 +55,175 @@ std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> of
     return {};
 }
 
-// Reads exactly `size` bytes at `offset`.
+// Reads exactly `size` bytes at `offset`; a file that ends before them shrank under us.
 std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset)
 {
     for (std::size_t got = 0; got < size;) {
         const ssize_t n = ::pread(fd, to + got, size - got, offset + static_cast<off_t>(got));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return n < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            return make_error_code(DataErrc::FileShrank);
         got += static_cast<std::size_t>(n);
     }
     return {};
 }
 
-// Writes end marks over [from, to) again, as they were before an append that failed.
-void RestoreEndMarks(int fd, off_t from, off_t to)
+// Takes the file's exclusive lock, waiting for another holder at most until `deadline`.
+// A waiter that polls could starve behind a writer that takes the lock again and again,
+// so a helper thread waits in the kernel's queue on a duplicate of the descriptor (the
+// lock belongs to the open file, which both share). When we give up, the helper lets go
+// of the lock as soon as it gets it.
+std::error_code Lock(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    static const std::string marks(4096, kEndMark);
-    for (off_t at = from; at < to;) {
-        const auto size = static_cast<std::size_t>(std::min<off_t>(to - at, static_cast<off_t>(marks.size())));
-        if (WriteAll(fd, {marks.data(), size}, at))
-            return;
-        at += static_cast<off_t>(size);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return LastError();
+        struct Wait {
+            std::mutex mutex;
+            std::condition_variable done;
+            bool finished = false, abandoned = false;
+            std::error_code error;
+        };
+        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0)
+            return LastError();
+        const auto wait = std::make_shared<Wait>();
+        std::thread([wait, copy] {
+            int result;
+            while ((result = ::flock(copy, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            const std::error_code error = result == 0 ? std::error_code() : LastError();
+            std::lock_guard lock(wait->mutex);
+            if (wait->abandoned && !error)
+                ::flock(copy, LOCK_UN);
+            ::close(copy);
+            wait->error = error;
+            wait->finished = true;
+            wait->done.notify_one();
+        }).detach();
+        std::unique_lock lock(wait->mutex);
+        if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
+            wait->abandoned = true;
+            return make_error_code(DataErrc::Busy);
+        }
+        return wait->error;
     }
+    return {};
+}
+
+bool IsLineEnd(char c)
+{
+    return c == '\r' || c == '\n';
+}
+
+// Where the lines a reader sees end: at the first end mark, when only end marks and
+// line ends follow it (what follows is then hidden, so it can go). An end mark before
+// anything else would hide the note too. The file is looked through in place, a
+// window at a time, as the reader reads it.
+std::error_code EndOfVisibleLines(int fd, off_t size, off_t& end)
+{
+    static constexpr std::size_t kWindow = 1024 * 1024;
+    end = size;
+    const auto window = MappedWindow::Reserve(fd, kWindow, 0);
+    std::unique_ptr<char[]> buffer;
+    for (off_t at = 0; at < size;) {
+        const auto length = static_cast<std::size_t>(std::min<off_t>(size - at, off_t{kWindow}));
+        const char* bytes = nullptr;
+        if (window && window->Map(static_cast<std::uint64_t>(at), length)) {
+            bytes = window->Data();
+        } else {
+            if (!buffer)
+                buffer = std::make_unique<char[]>(kWindow);
+            if (const std::error_code error = ReadAll(fd, buffer.get(), length, at))
+                return error;
+            bytes = buffer.get();
+        }
+        const char* from = bytes;
+        if (end == size) {
+            if (const auto* mark = static_cast<const char*>(std::memchr(bytes, kEndMark, length))) {
+                end = at + (mark - bytes);
+                from = mark;
+            } else {
+                from = bytes + length;
+            }
+        }
+        const bool onlyMarks = std::all_of(from, bytes + length, [](char c) { return c == kEndMark || IsLineEnd(c); });
+        if (window && window->Cut())
+            return make_error_code(DataErrc::FileShrank);
+        if (!onlyMarks)
+            return make_error_code(DataErrc::HiddenByEndMark);
+        at += static_cast<off_t>(length);
+    }
+    return {};
+}
+
+// The start of the last line when it has no terminator and cannot be decoded: the
+// remains of a write that was cut short and never reported done. Every reader would
+// stop there, so no later line could be seen. Otherwise `end` itself.
+std::error_code StartOfTornLine(int fd, off_t end, off_t& start)
+{
+    static constexpr std::size_t kBlock = 64 * 1024;
+    char block[kBlock];
+    std::uint64_t characters = 0; // of the line as a reader takes it: without its CRs
+    start = end;
+    while (start > 0) {
+        const auto length = static_cast<std::size_t>(std::min<off_t>(start, off_t{kBlock}));
+        if (const std::error_code error = ReadAll(fd, block, length, start - static_cast<off_t>(length)))
+            return error;
+        const auto* lf = static_cast<const char*>(::memrchr(block, '\n', length));
+        const char* from = lf ? lf + 1 : block;
+        characters += static_cast<std::uint64_t>(std::count_if(from, static_cast<const char*>(block) + length, [](char c) { return c != '\r'; }));
+        start -= block + length - from;
+        if (lf)
+            break;
+    }
+    if (characters % 4 == 0)
+        start = end;
+    return {};
+}
+
+// Appends to the locked file: first takes away what no reader could ever show (a run
+// of end marks at the end, a torn last line), then writes the line in one go.
+std::error_code AppendLocked(int fd, std::string_view logicalLine)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return LastError();
+    off_t end = 0, start = 0;
+    if (std::error_code error = EndOfVisibleLines(fd, st.st_size, end); error)
+        return error;
+    if (std::error_code error = StartOfTornLine(fd, end, start); error)
+        return error;
+    end = start;
+    char last = '\n';
+    if (end > 0)
+        if (const std::error_code error = ReadAll(fd, &last, 1, end - 1))
+            return error;
+
+    std::string bytes;
+    if (last == '\r')
+        bytes.append("\n"); // a CR of its own at the end becomes the terminator's
+    else if (last != '\n')
+        bytes.append(kCrLf);
+    bytes.append(EncodeLine(logicalLine));
+    bytes.append(kCrLf);
+
+    if (end < st.st_size && ::ftruncate(fd, end) != 0)
+        return LastError();
+    std::error_code error = WriteAll(fd, bytes, end);
+    if (!error && ::fsync(fd) != 0)
+        error = LastError();
+    if (error) {
+        // Take back whatever part of the line went out.
+        (void)::ftruncate(fd, end);
+        (void)::fsync(fd);
+    }
+    return error;
 }
 
 // Closes the descriptor on every way out of AppendDataLine; the lock goes with it.
@@ -147,14 +299,19 @@ void LineWriter::Flush()
     buffer_.clear();
 }
 
-void LineWriter::WriteLine(std::string_view line)
+void LineWriter::Write(std::string_view bytes)
 {
     if (error_ || fd_ < 0)
         return;
-    buffer_.append(line);
-    buffer_.append(kCrLf);
+    buffer_.append(bytes);
     if (buffer_.size() >= kWriteBuffer)
         Flush();
+}
+
+void LineWriter::WriteLine(std::string_view line)
+{
+    Write(line);
+    EndLine();
 }
 
 std::error_code LineWriter::Close()
@@ -174,64 +331,45 @@ void WriteDataLine(LineWriter& writer, std::string_view logicalLine)
 
 std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine)
 {
-    // No O_CREAT: the program never makes the data file. O_NONBLOCK keeps a FIFO from
-    // hanging us until it is refused.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return LastError();
-    const Descriptor file{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return LastError();
-    if (!S_ISREG(st.st_mode))
-        return KindError(st);
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR)
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        // No O_CREAT: the program never makes the data file. O_NONBLOCK keeps a FIFO from
+        // hanging us until it is refused.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
             return LastError();
-    // The size may have changed while we waited for the lock.
-    if (::fstat(fd, &st) != 0)
-        return LastError();
-    const off_t oldSize = st.st_size;
-
-    // Look back over the tail: end marks at the end, however many, would hide the note,
-    // and a last line without terminator would swallow it.
-    off_t writeAt = oldSize;
-    char before = '\n'; // the last byte before the marks; nothing before them counts as a line end
-    char block[4096];
-    while (writeAt > 0) {
-        const auto size = static_cast<std::size_t>(std::min<off_t>(writeAt, off_t{sizeof block}));
-        if (const std::error_code error = ReadAll(fd, block, size, writeAt - static_cast<off_t>(size)))
+        const Descriptor file{fd};
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0)
+            return LastError();
+        if (!S_ISREG(opened.st_mode))
+            return KindError(opened);
+        if (const std::error_code error = Lock(fd, deadline))
             return error;
-        std::size_t keep = size;
-        while (keep > 0 && block[keep - 1] == kEndMark)
-            --keep;
-        writeAt -= static_cast<off_t>(size - keep);
-        if (keep > 0) {
-            before = block[keep - 1];
-            break;
+        // Another program may have put a new file in the place of ours while we waited:
+        // the note goes where the readers will look.
+        struct stat named {};
+        if (::stat(path.c_str(), &named) != 0)
+            return LastError();
+        if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            return AppendLocked(fd, logicalLine);
+    }
+}
+
+std::size_t EncodeLines(LineReader& reader, LineWriter& writer)
+{
+    std::size_t lines = 0;
+    PieceEncoder encoder;
+    reader.ReadPieces([&](std::string_view piece, std::size_t, bool last) {
+        writer.Write(encoder.Feed(piece));
+        if (last) {
+            writer.Write(encoder.Finish());
+            writer.EndLine();
+            ++lines;
         }
-    }
-
-    std::string bytes;
-    if (before != '\n')
-        bytes.append(kCrLf);
-    bytes.append(EncodeLine(logicalLine));
-    bytes.append(kCrLf);
-
-    std::error_code error = WriteAll(fd, bytes, writeAt);
-    // More end marks than the line covers: the rest must go too.
-    const off_t end = writeAt + static_cast<off_t>(bytes.size());
-    if (!error && end < oldSize && ::ftruncate(fd, end) != 0)
-        error = LastError();
-    if (!error && ::fsync(fd) != 0)
-        error = LastError();
-    if (error) {
-        // Put the file back as it was: cut what we wrote, restore the end marks.
-        if (::ftruncate(fd, oldSize) == 0)
-            RestoreEndMarks(fd, writeAt, oldSize);
-        (void)::fsync(fd);
-    }
-    return error;
+        return true;
+    });
+    return lines;
 }
 
 ConvertReport ConvertFile(const std::string& sourcePath, const std::string& outputPath)
@@ -246,10 +384,7 @@ ConvertReport ConvertFile(const std::string& sourcePath, const std::string& outp
     }
     LineReader reader(sourcePath);
     LineWriter writer(outputPath);
-    while (!reader.AtEnd()) {
-        WriteDataLine(writer, reader.ReadLine());
-        ++report.lines;
-    }
+    report.lines = EncodeLines(reader, writer);
     report.source = reader.OpenError() ? reader.OpenError() : reader.ReadError();
     report.output = writer.Close();
     if (report.output)

@@ -4,6 +4,7 @@
 
 #include "LineReader.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ public:
 
     // Writes the line and CR LF.
     void WriteLine(std::string_view line);
+    // Writes bytes of a line; EndLine() ends it with CR LF.
+    void Write(std::string_view bytes);
+    void EndLine() { Write("\r\n"); }
     // Writes out what is buffered and closes; the first failure of the writer's life.
     std::error_code Close();
     std::error_code Error() const noexcept { return error_; }
@@ -52,11 +56,22 @@ private:
 // Writes EncodeLine of the logical line, then CR LF.
 void WriteDataLine(LineWriter& writer, std::string_view logicalLine);
 
-// Appends one encoded line to an existing regular file, all or nothing:
-// a last line without terminator gets CR LF first, end marks 0x1A at the very end are
-// removed, the line and its CR LF go out in one write and reach the disk before the
-// call returns. On any failure the file is left as it was and the error says why.
-// Concurrent appenders (two windows) are serialised by an exclusive lock.
+// Writes every line the reader gives, encoded, to the writer, a line too long to hold
+// piece by piece; returns the number of lines.
+std::size_t EncodeLines(LineReader& reader, LineWriter& writer);
+
+// How long an appender waits for another holder of the data file's lock.
+inline constexpr std::chrono::seconds kLockWait{3};
+
+// Appends one encoded line and CR LF to an existing regular file, in one write that
+// reaches the disk before the call returns. What no reader could ever show goes first:
+// a run of end marks 0x1A at the end with the line ends among them, and a last line
+// without terminator that cannot be decoded (the remains of a write that was cut short);
+// any other last line without terminator gets one. Nothing that decodes is touched.
+// Refused, with nothing written: an end mark before other lines (the line would stay
+// hidden behind it), a lock another program holds longer than kLockWait (DataErrc::Busy).
+// Concurrent appenders are serialised by the lock; a file put in the place of the one
+// opened while waiting for it is opened anew. On a failure the line is not in the file.
 std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine);
 
 // What a conversion met: the source's failure (it then reads as empty), the output's

@@ -36,6 +36,12 @@ bool& Mapping()
     return map;
 }
 
+std::function<void()>& FillHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // Removes every CR from [begin, end) in place and returns the new end.
 char* DropCarriageReturns(char* begin, char* end)
 {
@@ -60,6 +66,11 @@ void LineReader::SetBufferSizeForTests(std::size_t bytes)
 void LineReader::SetMappingForTests(bool map)
 {
     Mapping() = map;
+}
+
+void LineReader::SetFillHookForTests(std::function<void()> hook)
+{
+    FillHook() = std::move(hook);
 }
 
 LineReader::LineReader(const std::string& path)
@@ -116,7 +127,7 @@ LineReader::LineReader(LineReader&& other) noexcept
       end_(other.end_), longLine_(std::move(other.longLine_)), scratch_(std::move(other.scratch_)), skim_(std::move(other.skim_)),
       skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
-      endCount_(other.endCount_), lineNumber_(other.lineNumber_), openError_(other.openError_),
+      endCount_(other.endCount_), lineNumber_(other.lineNumber_), bytesRead_(other.bytesRead_), openError_(other.openError_),
       readError_(other.readError_)
 {
     other.fd_ = -1;
@@ -134,6 +145,8 @@ bool LineReader::Fill()
 {
     if (eof_)
         return false;
+    if (FillHook())
+        FillHook()();
     return window_ ? FillWindow() : FillBuffer();
 }
 
@@ -148,12 +161,16 @@ bool LineReader::FillBuffer()
         const ssize_t n = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
+            bytesRead_ += static_cast<std::uint64_t>(n);
             return true;
         }
         if (n < 0 && errno == EINTR)
             continue;
+        struct stat st {};
         if (n < 0)
             readError_ = std::error_code(errno, std::generic_category());
+        else if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) < bytesRead_)
+            readError_ = make_error_code(DataErrc::FileShrank); // its end came before what we had read
         eof_ = true;
         return false;
     }
@@ -197,6 +214,33 @@ bool LineReader::FillWindow()
     begin_ = static_cast<std::size_t>(wanted - from);
     end_ = length;
     return true;
+}
+
+std::error_code LineReader::ReadError() const noexcept
+{
+    if (!readError_ && window_ && window_->Cut())
+        return make_error_code(DataErrc::FileShrank);
+    return readError_;
+}
+
+std::uint64_t LineReader::BytesLeft()
+{
+    std::uint64_t left = end_ - begin_;
+    begin_ = end_;
+    nextEnd_ = endCount_ = 0;
+    if (eof_)
+        return left;
+    struct stat st {};
+    if (window_ && ::fstat(fd_, &st) == 0) {
+        const std::uint64_t read = windowOffset_ + end_;
+        left += static_cast<std::uint64_t>(st.st_size) > read ? static_cast<std::uint64_t>(st.st_size) - read : 0;
+    } else if (!window_) {
+        for (end_ = begin_ = 0; FillBuffer(); end_ = 0)
+            left += end_;
+    }
+    eof_ = true;
+    begin_ = end_ = 0;
+    return left;
 }
 
 bool LineReader::AtBufferEnd()

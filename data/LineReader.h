@@ -60,6 +60,14 @@ public:
     template <class Skip, class Take>
     bool ReadLinesSkipping(Skip&& skip, Take&& take);
 
+    // Hands every line to `take(piece, number, last)` in pieces, so that memory never
+    // follows the longest line: an ordinary line as one piece, a line too long to hold
+    // as the pieces skimmed from it (CRs dropped), the last call of each line with `last`
+    // (and an empty piece where the line had ended). Stops after the line during which
+    // `take` returned false; true then. Sets the skimmer for its own use.
+    template <class Take>
+    bool ReadPieces(Take&& take);
+
     // A line that does not fit the buffer is gathered whole, unless a skimmer is set:
     // then its pieces go to `skim` in order (CRs dropped) as they are read, and the
     // line itself is given as the empty text. A reader that needs only a little of
@@ -73,11 +81,20 @@ public:
     // Whether readers made from now on may map regular files (the default) or read
     // them through the buffer, as they read anything else.
     static void SetMappingForTests(bool map);
+    // Called before every reader brings more bytes: a test cuts the file there, as
+    // another program may at any moment. Empty: none.
+    static void SetFillHookForTests(std::function<void()> hook);
 
     std::error_code OpenError() const noexcept { return openError_; }
     // A read that failed part way, or a file that shrank while it was read; the file
-    // then ends at that point.
-    std::error_code ReadError() const noexcept { return readError_; }
+    // then ends at that point, and what was read of a lost page was zeros.
+    std::error_code ReadError() const noexcept;
+
+    // Whether the reader stands at an end mark: AtEnd() and yet bytes follow.
+    bool AtEndMark() { return AtBufferEnd() && begin_ < end_; }
+    // The bytes from the next unread one to the end of the input: what an end mark
+    // hides. Reads the rest of a stream to count it; the reader is at its end afterwards.
+    std::uint64_t BytesLeft();
 
 private:
     static constexpr char kEndMark = 0x1A;
@@ -131,6 +148,7 @@ private:
     std::size_t nextEnd_ = 0;
     std::size_t endCount_ = 0;
     std::size_t lineNumber_ = 0;
+    std::uint64_t bytesRead_ = 0; // through the buffer
     std::error_code openError_;
     std::error_code readError_;
 };
@@ -194,6 +212,23 @@ bool LineReader::ReadLinesSkipping(Skip&& skip, Take&& take)
         if (!take(line, lineNumber_))
             return true;
     }
+}
+
+template <class Take>
+bool LineReader::ReadPieces(Take&& take)
+{
+    bool going = true, skimmed = false;
+    SkimLongLines([&](std::string_view piece) {
+        skimmed = true;
+        going = going && take(piece, lineNumber_ + 1, false);
+    });
+    while (going && !AtEnd()) {
+        const std::string_view line = ReadLine();
+        going = going && take(skimmed ? std::string_view() : line, lineNumber_, true);
+        skimmed = false;
+    }
+    SkimLongLines({});
+    return !going;
 }
 
 } // namespace tervalia

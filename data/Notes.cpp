@@ -1,6 +1,55 @@
 #include "Notes.h"
 
+#include "Codec.h"
+#include "Dates.h"
+#include "FileFailures.h"
+
+#include <algorithm>
+
 namespace tervalia {
+
+bool EntryIsComplete(std::string_view entry)
+{
+    return TrimControl(entry).size() >= 5;
+}
+
+bool EntryIsADate(std::string_view entry)
+{
+    // Without a "." the day text is empty and fails to convert, as in a foreign locale.
+    const std::size_t dot = entry.find('.');
+    const std::string_view dayText = dot == std::string_view::npos ? std::string_view() : entry.substr(0, dot);
+    const std::string_view monthText = dot == std::string_view::npos ? std::string_view() : entry.substr(dot + 1, 2);
+    const int day = StrToInt(dayText);
+    const int month = StrToInt(monthText);
+    return IsValidDate(2010, month, day);
+}
+
+NoteProblem CheckNote(std::string_view entry, std::string_view text)
+{
+    if (!EntryIsComplete(entry))
+        return NoteProblem::NoDate;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; }))
+        return NoteProblem::NoText;
+    if (!EntryIsADate(entry))
+        return NoteProblem::BadDate;
+    return NoteProblem::None;
+}
+
+std::string_view NoteProblemText(NoteProblem problem)
+{
+    switch (problem) {
+    case NoteProblem::NoDate: return "Не введёна дата заметки!";
+    case NoteProblem::NoText: return "Не введён текст заметки!";
+    case NoteProblem::BadDate: return "Неверно задана дата заметки!";
+    case NoteProblem::None: break;
+    }
+    return {};
+}
+
+std::string NoteNotWrittenText(std::error_code error, std::string_view fileName)
+{
+    return "Заметка не записана: " + DescribeFileFailure(error, fileName) + "!";
+}
 
 std::string ComposeNoteLine(std::string_view entry, std::string_view text)
 {

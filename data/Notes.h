@@ -1,11 +1,33 @@
 #pragma once
-// The note line the window appends for a note: what a page later lists is decided
-// here, so the tests and the fuzzers check the very composition the window makes.
+// Writing a note: the checks of what was typed, the note line the window appends, and
+// the texts the window shows. Here, so that the window, the tool and the tests share them.
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace tervalia {
+
+// The day-month entry as the date field gives it: five characters "dd.mm", blanks for
+// the empty places. The first stage of its check: complete, five characters once trimmed.
+bool EntryIsComplete(std::string_view entry);
+// The second stage: the day before the first "." and the two characters after it as a
+// month make a day of 2010. Day or month texts that are no integers throw ConversionError.
+bool EntryIsADate(std::string_view entry);
+
+// What keeps a note from being written, in the order the checks run: no complete date,
+// a text of blanks and line breaks only (codes below 33), a date that is no day of the
+// year. The text may be Windows-1251 or UTF-8: only its bytes below 33 count as blank.
+enum class NoteProblem { None, NoDate, NoText, BadDate };
+NoteProblem CheckNote(std::string_view entry, std::string_view text);
+
+// The texts the window shows, in UTF-8.
+std::string_view NoteProblemText(NoteProblem problem);
+inline constexpr std::string_view kNoteWrittenText = "Заметка записана!";
+inline constexpr std::string_view kNoteNotInCp1251Text =
+    "Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!";
+// "Заметка не записана: <why>!".
+std::string NoteNotWrittenText(std::error_code error, std::string_view fileName);
 
 // "*C", the day-month entry as read from the date field (not trimmed), one blank and
 // the note text as the field returns it: the page of the entry's day lists the note

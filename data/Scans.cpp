@@ -241,6 +241,75 @@ private:
     std::optional<LeadFilter> filter_;
 };
 
+// A line too long for the reader's buffer, searched piece by piece as the reader skims
+// it: the fragment is looked for across the pieces' joins, and of the text only its
+// start is kept. Positions count from the text's first byte that trimming keeps.
+class PieceSearch {
+public:
+    explicit PieceSearch(std::string_view fragment) : fragment_(fragment) {}
+
+    void Feed(std::string_view piece)
+    {
+        const std::uint64_t at = text_.At();
+        const std::string_view text = text_.Feed(piece);
+        if (!fragment_.empty() && firstFrom8_ == kNone)
+            Look(text, at);
+    }
+
+    // Whether a line was fed since the last Reset.
+    bool Fed() const noexcept { return text_.Size() > 0; }
+    std::uint64_t Size() const noexcept { return text_.Size(); }
+    // The first characters of the trimmed text, as many as a lead takes.
+    std::string_view Lead() const noexcept { return Chars(text_.Text(), 1, kLeadSize); }
+    // Whether the trimmed text holds the fragment from its position `from` on: 0, or 8
+    // for a note's text.
+    bool HoldsFrom(std::size_t from) const noexcept { return (from == 0 ? first_ : firstFrom8_) <= text_.End(); }
+    const PieceText& Text() const noexcept { return text_; }
+
+    void Reset()
+    {
+        text_.Reset();
+        first_ = firstFrom8_ = kNone;
+        joint_.clear();
+    }
+
+private:
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+    // Records where the first occurrences end that start anywhere and from position 8
+    // on (a note's text); `text` follows the `at` bytes seen so far.
+    void Look(std::string_view text, std::uint64_t at)
+    {
+        const std::size_t keep = fragment_.size() - 1;
+        // Across the join with the bytes before: the last `keep` of them and as many after.
+        const std::size_t before = joint_.size();
+        joint_.append(text.substr(0, keep));
+        Find(joint_, at - before);
+        Find(text, at);
+        if (text.size() >= keep)
+            joint_.assign(text.substr(text.size() - keep));
+        else
+            joint_.erase(0, joint_.size() - std::min(joint_.size(), keep));
+    }
+
+    void Find(std::string_view text, std::uint64_t offset)
+    {
+        for (std::size_t at = text.find(fragment_); at != std::string_view::npos; at = text.find(fragment_, at + 1)) {
+            const std::uint64_t start = offset + at, end = start + fragment_.size();
+            first_ = std::min(first_, end);
+            if (start >= 8) {
+                firstFrom8_ = std::min(firstFrom8_, end);
+                return;
+            }
+        }
+    }
+
+    std::string_view fragment_;
+    PieceText text_{kHitLineKept};
+    std::uint64_t first_ = kNone, firstFrom8_ = kNone;
+    std::string joint_; // the last bytes before the next piece, fewer than the fragment
+};
+
 // The search through the logical lines in file order: the section in force, the day of
 // the latest header, the hit.
 class Seeker {
@@ -250,36 +319,66 @@ public:
     // True when the line is the hit, which is then in `hit`.
     bool Look(std::string_view line)
     {
-        if (Tag(line) == "*C") {
-            const std::string_view noteDay = Chars(line, 3, 2), noteMonth = Chars(line, 6, 2);
-            if (Holds(Chars(line, 9, std::string_view::npos), fragment_) && NoteDateIsValid(noteDay, noteMonth, year_)) {
-                hit = SearchHit{std::string(noteDay), std::string(noteMonth), true, std::string(line)};
-                return true;
-            }
-            return false;
-        }
-        if (const auto tagged = SectionOfTag(line)) {
-            section_ = *tagged;
-            if (section_ == Section::Celebrations) {
-                day_ = Chars(line, 6, 2);
-                month_ = Chars(line, 3, 2);
-            }
-            return false;
-        }
-        if (section_ != Section::None && section_ != Section::Sun && Holds(line, fragment_)) {
-            hit = SearchHit{day_, month_, false, std::string(line)};
-            return true;
-        }
-        return false;
+        return Take(
+            line, [&](std::size_t from) { return Holds(Chars(line, from + 1, std::string_view::npos), fragment_); },
+            [&] { return SearchHit{{}, {}, false, std::string(line)}; });
+    }
+    bool Look(const PieceSearch& line)
+    {
+        return Take(
+            line.Lead(), [&](std::size_t from) { return line.HoldsFrom(from); },
+            [&] { return SearchHit{{}, {}, false, std::string(line.Text().Text()), line.Text().Cut()}; });
     }
 
     std::optional<SearchHit> hit;
 
 private:
+    // `lead`: the line's first characters, enough for its tag and fields;
+    // `holdsFrom(n)`: whether its text from the 0-based position n holds the fragment.
+    template <class HoldsFrom, class Hit>
+    bool Take(std::string_view lead, HoldsFrom&& holdsFrom, Hit&& makeHit)
+    {
+        if (Tag(lead) == "*C") {
+            const std::string_view noteDay = Chars(lead, 3, 2), noteMonth = Chars(lead, 6, 2);
+            if (holdsFrom(8) && NoteDateIsValid(noteDay, noteMonth, year_)) {
+                hit = makeHit();
+                hit->day = noteDay;
+                hit->month = noteMonth;
+                hit->inNote = true;
+                return true;
+            }
+            return false;
+        }
+        if (const auto tagged = SectionOfTag(lead)) {
+            section_ = *tagged;
+            if (section_ == Section::Celebrations) {
+                day_ = Chars(lead, 6, 2);
+                month_ = Chars(lead, 3, 2);
+            }
+            return false;
+        }
+        if (section_ != Section::None && section_ != Section::Sun && holdsFrom(0)) {
+            hit = makeHit();
+            hit->day = day_;
+            hit->month = month_;
+            return true;
+        }
+        return false;
+    }
+
     std::string_view fragment_, year_;
     Section section_ = Section::None;
     std::string day_, month_;
 };
+
+// Adds the reader's failure to the page: a page read from a file that shrank is
+// not whole, and a bad line made of the zeros of a lost page is no line of the file.
+void NoteReadError(DayPage& page, const LineReader& reader)
+{
+    page.readError = reader.ReadError();
+    if (page.readError)
+        page.error.reset();
+}
 
 } // namespace
 
@@ -323,8 +422,10 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             }
             return !page.found;
         });
-        if (!page.found)
+        if (!page.found) {
+            NoteReadError(page, reader);
             return page;
+        }
 
         Section section = Section::Celebrations;
         LongLine recordLine([](const Lead& lead) { return !SectionOfTag(lead.Text()); });
@@ -369,6 +470,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
     } catch (const DecodeError& error) {
         page.error = error;
     }
+    NoteReadError(page, reader);
     return page;
 }
 
@@ -379,8 +481,16 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     LineReader reader(path);
     Decoder decoder;
     Seeker seeker(fragment, year);
+    PieceSearch longLine(fragment);
+    reader.SkimLongLines([&longLine](std::string_view piece) { longLine.Feed(piece); });
     const auto look = [&](std::string_view raw, std::size_t number) {
-        return !seeker.Look(decoder.Text(Checked(raw, number)));
+        if (!longLine.Fed())
+            return !seeker.Look(decoder.Text(Checked(raw, number)));
+        if (longLine.Size() % 4 != 0)
+            Refuse(number);
+        const bool found = seeker.Look(longLine);
+        longLine.Reset();
+        return !found;
     };
     // Where the vector kernels run, the clean lines that cannot hold the fragment are
     // passed over in their encoded form; a fragment too short to have runs is looked
@@ -397,6 +507,12 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
         result.error = error;
     }
     result.hit = std::move(seeker.hit);
+    if (!result.hit) {
+        // As for the page: a bad line made of a lost page's zeros is no line of the file.
+        result.readError = reader.ReadError();
+        if (result.readError)
+            result.error.reset();
+    }
     return result;
 }
 

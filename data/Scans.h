@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace tervalia {
@@ -30,6 +31,9 @@ struct DayPage {
     std::vector<std::string> notes; // each from the blank before its text
     // Reading stopped at this line; what was read before it stays in the page.
     std::optional<DecodeError> error;
+    // Reading stopped because the file could not be read to its end (it shrank, say);
+    // what was read before stays in the page, which is therefore not whole.
+    std::error_code readError;
 };
 
 // `day` and `month` are compared, as they stand, with the header line (month at
@@ -41,11 +45,15 @@ struct SearchHit {
     std::string month; // characters 3-4 of the header line, or 6-7 of a note line
     bool inNote = false;
     std::string line;  // the logical line that holds the fragment
+    bool lineCut = false; // `line` is only the start of a line too long to hold, kHitLineKept bytes
 };
+
+inline constexpr std::size_t kHitLineKept = 64 * 1024;
 
 struct SearchResult {
     std::optional<SearchHit> hit;
     std::optional<DecodeError> error;
+    std::error_code readError; // the file could not be read to its end before a hit
 };
 
 // The first line, in file order, that holds `fragment`: a content line of a

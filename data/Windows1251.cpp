@@ -102,12 +102,25 @@ std::string ToUtf8(std::string_view bytes)
     return text;
 }
 
-std::optional<std::string> FromUtf8(std::string_view utf8, Unconverted* failure)
+std::size_t WholeCharacters(std::string_view utf8) noexcept
+{
+    // Back over at most three continuation bytes to the lead of the last character.
+    for (std::size_t back = 1; back <= std::min<std::size_t>(4, utf8.size()); ++back) {
+        const auto c = static_cast<unsigned char>(utf8[utf8.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const std::size_t size = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return size > back ? utf8.size() - back : utf8.size();
+    }
+    return utf8.size();
+}
+
+std::optional<std::string> FromUtf8(std::string_view utf8, Unconverted* failure, bool continued)
 {
     std::string bytes;
     bytes.reserve(utf8.size());
     std::optional<Unconverted> first;
-    std::size_t at = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    std::size_t at = !continued && utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (at < utf8.size()) {
         const auto next = NextCharacter(utf8, at);
         if (!next) { // bytes that are no UTF-8 outweigh any character before them

@@ -29,7 +29,12 @@ struct Unconverted {
 };
 
 // The bytes of UTF-8 text, or nothing; `failure` (when given) then says why. A byte
-// order mark at the very start is dropped, as Qt's decoders drop it.
-std::optional<std::string> FromUtf8(std::string_view utf8, Unconverted* failure = nullptr);
+// order mark at the very start is dropped, as Qt's decoders drop it, unless the text
+// goes on from earlier text (`continued`).
+std::optional<std::string> FromUtf8(std::string_view utf8, Unconverted* failure = nullptr, bool continued = false);
+
+// The length of the longest start of `utf8` that does not end inside a character: where
+// a text given in pieces may be cut.
+std::size_t WholeCharacters(std::string_view utf8) noexcept;
 
 } // namespace tervalia::windows1251

@@ -58,8 +58,34 @@ INSTANTIATE_TEST_SUITE_P(Tails, AppendTo, testing::Values(
     // (Found by the fuzzer: marks beyond the length of the new line once stayed behind it.)
     Tail{"MoreEndMarksThanTheLineCovers", "Zm9v\r\n" + std::string(100, '\x1a'), "Zm9v\r\n"},
     // A run of marks longer than one look at the tail.
-    Tail{"ALongRunOfEndMarks", "Zm9v\r\n" + std::string(10000, '\x1a'), "Zm9v\r\n"}),
+    Tail{"ALongRunOfEndMarks", "Zm9v\r\n" + std::string(10000, '\x1a'), "Zm9v\r\n"},
+    // Line ends among the marks go with them: they would stay hidden behind the first.
+    Tail{"EndMarkThenALineEnd", "Zm9v\r\n\x1a\r\n", "Zm9v\r\n"},
+    Tail{"EndMarksAndLineEndsMixed", "Zm9v\r\n\x1a\r\n\x1a\n\r\x1a", "Zm9v\r\n"},
+    // A last line without terminator that cannot be decoded is what a killed writer
+    // leaves: it goes, since every reader would stop there. One that decodes stays.
+    Tail{"TornNote", "Zm9v\r\nKkMwOC4wMyBoabc", "Zm9v\r\n"},
+    Tail{"TornNoteEndingInCr", "Zm9v\r\nKkMwOC4wM\r", "Zm9v\r\n"},
+    Tail{"TornNoteIsTheWholeFile", "KkMwOC4", ""},
+    Tail{"TornNoteBeforeEndMarks", "Zm9v\r\nKkM\x1a\x1a", "Zm9v\r\n"},
+    Tail{"UnterminatedLineThatDecodes", "Zm9v\r\nKkMw", "Zm9v\r\nKkMw\r\n"},
+    Tail{"UnterminatedLineWithALoneCr", "Zm9v\r\nKk\rMw", "Zm9v\r\nKk\rMw\r\n"},
+    // The CR of a terminator cut before its LF becomes the new terminator's.
+    Tail{"CrWithoutLf", "Zm9v\r\nKkMw\r", "Zm9v\r\nKkMw\r\n"}),
     testsupport::CaseName());
+
+// An end mark before other lines hides whatever comes after it: the note would be
+// written and never seen, so it is refused and the file left as it is.
+TEST(Append, RefusesANoteAnEndMarkWouldHide)
+{
+    for (const std::string before : {"Zm9v\r\n\x1aZm9v\r\n", "Zm\x1a" "9v\r\n", "\x1a\r\n\x1a x"}) {
+        TempDir dir;
+        const std::string path = dir.File("Dorvanta.dat");
+        WriteBytes(path, before);
+        EXPECT_EQ(AppendDataLine(path, kNote), DataErrc::HiddenByEndMark) << before;
+        EXPECT_EQ(ReadBytes(path), before);
+    }
+}
 
 TEST(Append, TwiceGivesTwoLinesInOrder)
 {
@@ -101,7 +127,8 @@ TEST(Append, ReadOnlyFileStaysAsItWas)
 }
 
 // The size limit lets the first bytes through and refuses the rest: a torn write
-// that must be taken back whole, with the end marks that were removed for it.
+// that must be taken back whole. The end marks went before it, as no reader saw
+// what they hid.
 struct CutShort {
     const char* name;
     std::string before;
@@ -126,7 +153,7 @@ TEST_P(AWriteCutShort, IsTakenBack)
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, std::errc::file_too_large);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), "Zm9v\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, AWriteCutShort, testing::Values(
@@ -134,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, AWriteCutShort, testing::Values(
     CutShort{"EndMarksOverSeveralBlocks", "Zm9v\r\n" + std::string(10000, '\x1a'), std::string(9000, 'n')}),
     testsupport::CaseName());
 
-TEST(Append, FullDiskLeavesTheFileAsItWas)
+TEST(Append, FullDiskLeavesNoPartOfTheNote)
 {
     TempDir dir;
     const testsupport::TinyDisk disk(dir.Path().string());
@@ -145,7 +172,7 @@ TEST(Append, FullDiskLeavesTheFileAsItWas)
     WriteBytes(path, before);
     disk.Fill();
     EXPECT_EQ(AppendDataLine(path, std::string(5000, 'n')), std::errc::no_space_on_device);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), "Zm9v\r\n");
 }
 
 } // namespace

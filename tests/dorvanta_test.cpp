@@ -9,6 +9,7 @@
 
 #include <QStringDecoder>
 
+#include <filesystem>
 #include <random>
 
 using testsupport::RunIn;
@@ -180,20 +181,154 @@ TEST_P(DorvantaUsage, ExitsWithAMessageNeverACrash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, DorvantaUsage, testing::Values(
-    Usage{"NoCommand", "", 2, "Usage:"},
-    Usage{"UnknownCommand", "frobnicate", 2, "unknown command"},
-    Usage{"DecodeWithoutFile", "decode", 2, "Usage:"},
-    Usage{"TooManyFiles", "convert a b c", 2, "Usage:"},
+    Usage{"NoCommand", "", 2, "dorvanta: no command given (see dorvanta --help)\n"},
+    Usage{"UnknownCommand", "frobnicate", 2, "unknown command 'frobnicate' (see dorvanta --help)"},
+    Usage{"DecodeWithoutFile", "decode", 2, "dorvanta: decode: takes one file (see dorvanta decode --help)\n"},
+    Usage{"TooManyFiles", "convert a b c", 2, "convert: takes at most two files"},
+    // An unknown option is no file name.
+    Usage{"UnknownOption", "encode --bogus", 2, "encode: unknown option '--bogus' (see dorvanta encode --help)"},
+    Usage{"OptionOfAnotherCommand", "show --line d.dat 01.01", 2, "show: unknown option '--line'"},
     Usage{"MissingFile", "decode nothing.dat", 1, "nothing.dat: No such file or directory"},
     Usage{"Folder", "decode .", 1, ".: Is a directory"},
     Usage{"MissingSource", "encode nothing.txt out.dat", 1, "nothing.txt: No such file or directory"},
     Usage{"ConvertWithoutSource", "convert", 1, "Dorvanta.txt: No such file or directory"},
-    Usage{"ShowWithoutDay", "show d.dat", 2, "Usage:"},
+    Usage{"ShowWithoutDay", "show d.dat", 2, "show: takes a file and a day DD.MM"},
     Usage{"ShowBadDay", "show d.dat 1.1", 2, "DD.MM"},
+    // The end line's fields are no day: they would list the notes as celebrations.
+    Usage{"ShowNoDayOf2010", "show d.dat 00.00", 2, "a day of 2010"},
+    Usage{"ShowThe29thOfFebruary", "show d.dat 29.02", 2, "a day of 2010"},
     Usage{"ShowMissingFile", "show nothing.dat 01.01", 1, "nothing.dat: No such file or directory"},
     Usage{"SearchForeignText", "search d.dat '→'", 2, "Windows-1251"},
+    Usage{"NoteWithoutText", "note d.dat 08.03", 2, "note: takes a file, a day DD.MM and a text"},
+    Usage{"NoteTooLong", "note d.dat 08.03 " + std::string(129, 'x'), 2, "at most 128 characters"},
     Usage{"Help", "--help", 0, ""},
+    Usage{"CommandHelp", "show --help", 0, ""},
     Usage{"Version", "--version", 0, ""}),
     testsupport::CaseName());
+
+TEST(Dorvanta, EachCommandHasItsOwnHelp)
+{
+    TempDir dir;
+    for (const char* command : {"convert", "decode", "encode", "show", "search", "note", "check"}) {
+        const auto ran = RunIn(dir, kTool + " " + command + " --help");
+        EXPECT_EQ(ran.status, 0) << command;
+        EXPECT_TRUE(ran.out.starts_with(std::string("Usage: dorvanta ") + command)) << ran.out;
+    }
+}
+
+// A note written from the command line goes through the window's own checks, with the
+// window's messages, into the same note line through the same appender.
+struct NoteCall {
+    const char* name;
+    std::string entry;
+    std::string text; // UTF-8, as typed on the command line
+    int status;
+    std::string said; // on stdout when written, else on stderr
+    std::string stored; // the note line's text after the entry, in UTF-8; empty: nothing stored
+};
+
+class DorvantaNote : public testing::TestWithParam<NoteCall> {};
+
+TEST_P(DorvantaNote, WritesAsTheWindowWrites)
+{
+    TempDir dir;
+    const std::string path = dir.File("d.dat");
+    testsupport::WriteDataFile(path, testsupport::FixtureLines("calendar.txt"));
+    const std::string before = testsupport::ReadBytes(path);
+    const NoteCall& call = GetParam();
+    const auto ran = RunIn(dir, kTool + " note d.dat '" + call.entry + "' '" + call.text + "'");
+    EXPECT_EQ(ran.status, call.status) << ran.err;
+    EXPECT_EQ(call.status == 0 ? ran.out : ran.err, call.said + "\n");
+    const std::string after = testsupport::ReadBytes(path);
+    if (call.stored.empty()) {
+        EXPECT_EQ(after, before);
+    } else {
+        EXPECT_EQ(after, before + tervalia::EncodeLine(testsupport::Cp("*C" + call.entry + " " + call.stored)) + "\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DorvantaNote, testing::Values(
+    NoteCall{"Written", "08.03", "Купить цветы", 0, "Заметка записана!", "Купить цветы"},
+    NoteCall{"BlanksAroundKept", "08.03", "  две  ", 0, "Заметка записана!", "  две  "},
+    NoteCall{"LineBreaksAsTheFieldStoresThem", "08.03", "раз\nдва", 0, "Заметка записана!", "раз\r\nдва"},
+    NoteCall{"MonthWithABlank", "12. 5", "x", 0, "Заметка записана!", "x"},
+    NoteCall{"NoDate", "  .  ", "x", 1, "Не введёна дата заметки!", ""},
+    NoteCall{"HalfADate", "1 .  ", "x", 1, "Не введёна дата заметки!", ""},
+    NoteCall{"NoTextComesBeforeABadDate", "31.04", " \n ", 1, "Не введён текст заметки!", ""},
+    NoteCall{"BadDate", "31.04", "x", 1, "Неверно задана дата заметки!", ""},
+    NoteCall{"DayThatIsNoNumber", "1 .05", "x", 1, "dorvanta: '1 ' is not a valid integer value", ""},
+    NoteCall{"NotInWindows1251", "08.03", "→", 1,
+             "Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!", ""}),
+    testsupport::CaseName());
+
+TEST(DorvantaNote, ReadsBackOnItsPageAndSaysWhyWhenNotWritten)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), testsupport::FixtureLines("calendar.txt"));
+    ASSERT_EQ(RunIn(dir, kTool + " note d.dat 08.03 'раз\nдва'").status, 0);
+    const auto page = RunIn(dir, kTool + " show d.dat 08.03");
+    EXPECT_TRUE(page.out.ends_with("note\t раз\\r\\nдва\n")) << page.out;
+
+    const auto missing = RunIn(dir, kTool + " note nothing.dat 08.03 x");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Заметка не записана: файл nothing.dat не найден!\n");
+    testsupport::WriteBytes(dir.File("hidden.dat"), "Zm9v\r\n\x1a" "Zm9v\r\n");
+    const auto hidden = RunIn(dir, kTool + " note hidden.dat 08.03 x");
+    EXPECT_EQ(hidden.status, 1);
+    EXPECT_NE(hidden.err.find("знак конца файла"), std::string::npos) << hidden.err;
+}
+
+// convert and encode write beside the target and put the result in place only when all
+// went well; a link is written through; options may follow the files.
+TEST(DorvantaEncode, KeepsTheTargetWhenTheSourceCannotBeRead)
+{
+    TempDir dir;
+    WriteBytes(dir.File("Dorvanta.ddt"), "keep me\r\n");
+    const auto ran = RunIn(dir, kTool + " convert");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("Dorvanta.ddt")), "keep me\r\n");
+}
+
+TEST(DorvantaEncode, WritesThroughALink)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    WriteBytes(dir.File("real/out.dat"), "old\r\n");
+    std::filesystem::create_symlink("real/out.dat", dir.File("link.dat"));
+    WriteBytes(dir.File("in.txt"), "foo\n");
+    for (const char* command : {"encode in.txt link.dat", "convert in.txt link.dat"}) {
+        const auto ran = RunIn(dir, kTool + " " + command);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.dat"))) << command;
+        EXPECT_EQ(testsupport::ReadBytes(dir.File("real/out.dat")), "Zm9v\r\n") << command;
+    }
+}
+
+TEST(DorvantaEncode, OptionsGoAnywhereBeforeTheDoubleDash)
+{
+    TempDir dir;
+    WriteBytes(dir.File("cp.txt"), "\xcd\xee\xe2\xfb\xe9\n");
+    const auto ran = RunIn(dir, kTool + " encode cp.txt --cp1251 out.dat");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("out.dat")), "ze7i++k=\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("--cp1251")));
+    WriteBytes(dir.File("--odd"), "foo\n");
+    EXPECT_EQ(RunIn(dir, kTool + " encode -- --odd odd.dat").status, 0);
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("odd.dat")), "Zm9v\r\n");
+}
+
+TEST(DorvantaEncode, SaysWhereAnEndMarkStoppedTheReading)
+{
+    TempDir dir;
+    WriteBytes(dir.File("in.txt"), "foo\nbar\n\x1a" "baz\nqux\n");
+    for (const char* command : {"encode in.txt out.dat", "convert in.txt out.dat", "encode -- - out.dat < in.txt"}) {
+        const auto ran = RunIn(dir, kTool + " " + command);
+        EXPECT_EQ(ran.status, 0) << command;
+        EXPECT_EQ(testsupport::ReadBytes(dir.File("out.dat")), "Zm9v\r\nYmFy\r\n") << command;
+        EXPECT_NE(ran.err.find(":3: an end mark (Ctrl-Z) ends the reading here; 9 bytes from it on were not read"),
+                  std::string::npos)
+            << command << ": " << ran.err;
+    }
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 // The day page and the search as the data layer reads them from a file.
 
+#include "DataErrors.h"
 #include "LineReader.h"
 #include "Scans.h"
 #include "support/CaseName.h"
@@ -7,6 +8,8 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace tervalia;
 using testsupport::Cp;
@@ -235,6 +238,101 @@ TEST(SearchScanFile, ABadLineEndsTheSearch)
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->line(), 3u);
     EXPECT_TRUE(ScanSearch(dir.File("d"), "", "2010").error) << "an empty fragment still reads the whole file";
+}
+
+// Lines longer than the reader's buffer are searched in pieces as the reader skims them:
+// what the search finds is what it would find in the line whole.
+struct LongSearch {
+    const char* name;
+    std::string line;     // logical, Windows-1251 bytes
+    std::string fragment; // Windows-1251 bytes
+    bool found;
+};
+
+class SearchInALongLine : public testing::TestWithParam<LongSearch> {};
+
+TEST_P(SearchInALongLine, FindsWhatTheWholeLineHolds)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    testsupport::WriteBytes(path, EncodeLine("*D03.08") + "\r\n" + EncodeLine(GetParam().line) + "\r\n");
+    LineReader::SetBufferSizeForTests(4096);
+    const SearchResult result = ScanSearch(path, GetParam().fragment, "2010");
+    LineReader::SetBufferSizeForTests(0);
+    EXPECT_FALSE(result.error);
+    ASSERT_EQ(result.hit.has_value(), GetParam().found);
+    if (result.hit) {
+        EXPECT_EQ(result.hit->day + "." + result.hit->month, "08.03");
+    }
+}
+
+const std::string kLong(20000, 'x');
+const std::string kTreasure = Cp("клад");
+
+INSTANTIATE_TEST_SUITE_P(Lines, SearchInALongLine, testing::Values(
+    LongSearch{"AtTheStart", kTreasure + kLong, kTreasure, true},
+    LongSearch{"AtTheEnd", kLong + kTreasure, kTreasure, true},
+    // Every place around the joins of the pieces the reader hands over.
+    LongSearch{"AcrossJoins", [] {
+        std::string line;
+        for (std::size_t i = 0; i < 40; ++i)
+            line += std::string(1000 + i, 'x') + kTreasure;
+        return line; }(), kTreasure + std::string(1001, 'x') + kTreasure, true},
+    LongSearch{"Nowhere", kLong, kTreasure, false},
+    LongSearch{"InANote", "*C08.03 " + kLong + kTreasure, kTreasure, true},
+    LongSearch{"NotInANotesDate", "*C08.03 " + kLong, "08.03", false},
+    LongSearch{"NotInTheBlanksTrimmingTakes", kLong + "z   " + std::string(20000, ' '), "z ", false},
+    LongSearch{"InBlanksBeforeMoreText", kLong + "z   " + std::string(20000, ' ') + "y", "z ", true},
+    LongSearch{"NotInATagLine", "*T" + kLong + kTreasure, kTreasure, false}),
+    testsupport::CaseName());
+
+TEST(SearchScanFile, ALongLinesHitKeepsOnlyTheStartOfTheLine)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    const std::string line = std::string(1 << 20, 'x') + Cp("клад"); // longer than the reader's window
+    testsupport::WriteBytes(path, EncodeLine("*D03.08") + "\r\n" + EncodeLine(line) + "\r\n");
+    const SearchResult result = ScanSearch(path, Cp("клад"), "2010");
+    ASSERT_TRUE(result.hit);
+    EXPECT_TRUE(result.hit->lineCut);
+    EXPECT_TRUE(line.starts_with(result.hit->line));
+    EXPECT_LT(result.hit->line.size(), line.size());
+}
+
+// Another program cuts the file while a page or a search reads it: what was read stays,
+// but the reading says that the file shrank, so no one takes the page for whole.
+TEST(ScanFile, AFileCutWhileReadEndsWithTheShrinking)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    Lines lines = testsupport::FixtureLines("calendar.txt");
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back("*C08.03 заметка номер " + std::to_string(i));
+    WriteDataFile(path, lines);
+    for (const bool map : {true, false}) {
+        int fills = 0;
+        const auto cutOnTheSecondFill = [&] {
+            if (++fills == 2)
+                ::truncate(path.c_str(), 4096);
+        };
+        LineReader::SetMappingForTests(map);
+        LineReader::SetBufferSizeForTests(64 * 1024);
+        LineReader::SetFillHookForTests(cutOnTheSecondFill);
+        const DayPage page = ScanDay(path, "08", "03");
+        fills = 0;
+        WriteDataFile(path, lines);
+        const SearchResult search = ScanSearch(path, Cp("нигде нет"), "2010");
+        LineReader::SetFillHookForTests({});
+        LineReader::SetBufferSizeForTests(0);
+        LineReader::SetMappingForTests(true);
+        WriteDataFile(path, lines);
+
+        EXPECT_EQ(page.readError, make_error_code(DataErrc::FileShrank)) << "mapped " << map;
+        EXPECT_LT(page.notes.size(), 20000u);
+        EXPECT_FALSE(page.error);
+        EXPECT_EQ(search.readError, make_error_code(DataErrc::FileShrank)) << "mapped " << map;
+        EXPECT_FALSE(search.hit);
+    }
 }
 
 } // namespace

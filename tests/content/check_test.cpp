@@ -59,7 +59,8 @@ TEST_P(DorvantaCheck, FindsTheOneFault)
     const auto ran = RunIn(dir, kTool + " check f.dat");
     EXPECT_EQ(ran.status, GetParam().status) << ran.out << ran.err;
     const std::string summary = GetParam().status ? "f.dat: 1 problem, 0 warnings\n" : "f.dat: 0 problems, 1 warning\n";
-    EXPECT_EQ(ran.out, GetParam().finding.empty() ? "" : GetParam().finding + "\n" + summary);
+    EXPECT_EQ(ran.out, GetParam().finding.empty() ? "f.dat: clean: no problems, no warnings\n"
+                                                  : GetParam().finding + "\n" + summary);
     EXPECT_EQ(ran.err, "");
 }
 
@@ -152,8 +153,8 @@ TEST_P(DorvantaCheckCall, ExitsWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, DorvantaCheckCall, testing::Values(
-    Call{"NoFile", "check", 2, "Usage:"},
-    Call{"TwoFiles", "check a.dat b.dat", 2, "Usage:"},
+    Call{"NoFile", "check", 2, "check: takes one file (see dorvanta check --help)"},
+    Call{"TwoFiles", "check a.dat b.dat", 2, "check: takes one file"},
     Call{"MissingFile", "check nothing.dat", 1, "dorvanta: nothing.dat: No such file or directory"}),
     testsupport::CaseName());
 

@@ -154,46 +154,65 @@ TEST(Fifo, TheLauncherStartsTheProgramAndLeavesItAlone)
     EXPECT_TRUE(std::filesystem::is_fifo(folder + "/Dorvanta.dat"));
 }
 
-// Peak memory of one run of the tool, in MiB.
-long PeakMiB(const TempDir& dir, const std::string& command, std::string* out)
+// Peak memory of one run of the tool, in MiB; its output goes to the file .out.
+long PeakMiB(const TempDir& dir, const std::string& command)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execl("/bin/sh", "sh", "-c", ("cd '" + dir.Path().string() + "' && exec " + command + " >.out 2>/dev/null").c_str(),
+        // The shell's peak covers the command's, which it waits for.
+        ::execl("/bin/sh", "sh", "-c",
+                ("cd '" + dir.Path().string() + "' && " + command + " >.out 2>.err; echo $? >.status").c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
-    *out = testsupport::ReadBytes(dir.File(".out"));
     return usage.ru_maxrss / 1024;
 }
 
-// The day page reads a line of 200 MB that it does not show without holding it: the
-// reader skims it for what the page needs (its length and its first characters). The
-// bound leaves room for the sanitizers' own memory, and is far below the line.
+// The bound leaves room for the sanitizers' own memory, and is far below the line.
+constexpr long kBoundMiB = 100;
+constexpr std::size_t kLongLine = 300u << 20;
+
+// The day page reads a line of 300 MB that it does not show without holding it: the
+// reader skims it for what the page needs (its length and its first characters).
 TEST(LongLine, TheDayPageDoesNotHoldALineItDoesNotShow)
 {
     TempDir dir;
-    faults::WriteWithALongLine(dir.File("Dorvanta.dat"), 200u << 20);
-    std::string out;
-    const long peak = PeakMiB(dir, kBounded + kTool + " show Dorvanta.dat 08.03", &out);
-    EXPECT_EQ(out, "celebrations\tМеждународный женский день\nsun\t07:20 18:25 11:05\n"
-                   "note\t Купить цветы\nnote\t После длинной строки\n");
+    faults::WriteWithALongLine(dir.File("Dorvanta.dat"), kLongLine);
+    const long peak = PeakMiB(dir, kBounded + kTool + " show Dorvanta.dat 08.03");
+    EXPECT_EQ(testsupport::ReadBytes(dir.File(".out")), "celebrations\tМеждународный женский день\nsun\t07:20 18:25 11:05\n"
+                                                        "note\t Купить цветы\nnote\t После длинной строки\n");
     RecordProperty("peak_mib", static_cast<int>(peak));
-    EXPECT_LT(peak, 100) << "MiB at the peak";
+    EXPECT_LT(peak, kBoundMiB) << "MiB at the peak";
 }
 
-// The search decodes every line, so a line it reads takes memory of its size, once;
-// the fragment is still found after it.
-TEST(LongLine, TheSearchReadsPastIt)
+// Every other command takes such a line in pieces too: the search looks through it, decode
+// writes it out, check looks at its start, convert and encode encode it as it comes.
+TEST(LongLine, NoCommandHoldsItWhole)
 {
     TempDir dir;
-    faults::WriteWithALongLine(dir.File("Dorvanta.dat"), 200u << 20);
-    const auto ran = RunIn(dir, kBounded + kTool + " search Dorvanta.dat 'длинной строки'");
-    EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ran.out, "08.03\n");
+    faults::WriteWithALongLine(dir.File("Dorvanta.dat"), kLongLine);
+    struct Run {
+        std::string command;
+        int status;
+    };
+    for (const Run& run : {Run{"search Dorvanta.dat 'длинной строки'", 0}, Run{"search Dorvanta.dat 'нигде нет'", 3},
+                           Run{"decode Dorvanta.dat", 0}, Run{"check Dorvanta.dat", 1},
+                           Run{"convert Dorvanta.dat out.dat", 0}, Run{"encode --cp1251 Dorvanta.dat out.dat", 0}}) {
+        const long peak = PeakMiB(dir, kBounded + kTool + " " + run.command);
+        EXPECT_EQ(testsupport::ReadBytes(dir.File(".status")), std::to_string(run.status) + "\n")
+            << run.command << ": " << testsupport::ReadBytes(dir.File(".err"));
+        EXPECT_LT(peak, kBoundMiB) << run.command << ": MiB at the peak";
+        RecordProperty(run.command, static_cast<int>(peak));
+    }
+    // What they gave is what the line holds.
+    EXPECT_EQ(RunIn(dir, kTool + " search Dorvanta.dat 'длинной строки'").out, "08.03\n");
+    ASSERT_EQ(PeakMiB(dir, kTool + " decode Dorvanta.dat") >= 0, true);
+    EXPECT_EQ(RunIn(dir, "tail -n 2 .out | head -n 1 | wc -c").out, std::to_string(kLongLine / 4 * 3 + 1) + "\n");
+    EXPECT_EQ(RunIn(dir, "tail -n 2 .out | head -c 9").out, "xyzxyzxyz");
+    EXPECT_EQ(RunIn(dir, "tail -n 1 .out").out, "*C08.03 После длинной строки\n");
 }
 
 } // namespace

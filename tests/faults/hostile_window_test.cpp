@@ -4,6 +4,7 @@
 
 #include "Codec.h"
 #include "HostileFiles.h"
+#include "LineReader.h"
 #include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Privileges.h"
@@ -17,6 +18,11 @@
 #include <QTest>
 
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::CalendarWindow;
 using testsupport::ReadBytes;
@@ -237,6 +243,103 @@ private slots:
         }
         if (change == QStringLiteral("delete"))
             QVERIFY(!std::filesystem::exists(path));
+    }
+
+    // Another program cuts the file while a page or a search reads it: the error box says
+    // the file was not read to its end, and no part of a page passes for the whole.
+    void aFileCutWhileRead()
+    {
+        std::string bytes = faults::CalendarBytes();
+        for (int i = 0; i < 20000; ++i)
+            bytes += tervalia::EncodeLine(testsupport::Cp("*C02.01 заметка " + std::to_string(i))) + "\r\n";
+        CalendarWindow window(Date{2010, 1, 1}, std::vector<std::string>{}, bytes);
+        QVERIFY(window.ShowAndActivate());
+        window.TakeMessages();
+        const QString shrank = QStringLiteral("Не удалось дочитать файл: файл Dorvanta.dat стал короче, пока его читали!");
+        int fills = 0;
+        tervalia::LineReader::SetBufferSizeForTests(64 * 1024);
+        tervalia::LineReader::SetFillHookForTests([&] {
+            if (++fills == 2)
+                ::truncate(window.DataFile().c_str(), 8192);
+        });
+        Click(window, "BitBtn3");
+        QCOMPARE(window.Lines("Memo3").size() < 20000, true);
+        fills = 0;
+        WriteBytes(window.DataFile(), bytes);
+        Search(window, QStringLiteral("нигде нет"));
+        tervalia::LineReader::SetFillHookForTests({});
+        tervalia::LineReader::SetBufferSizeForTests(0);
+        const auto messages = window.Messages();
+        QCOMPARE(messages.size(), 2);
+        for (const auto& message : messages) {
+            QCOMPARE(message.text, shrank);
+            QCOMPARE(message.kind, tervalia::MessageKind::Error);
+        }
+    }
+
+    // What the note writer does with a file another program holds or left unfinished.
+    void aNoteToAFileInTrouble_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QStringList>("notes"); // of 08.03 afterwards
+        const QStringList written{QStringLiteral("Заметка записана!")};
+        const QStringList both{QStringLiteral(" Купить цветы"), QStringLiteral(" сегодня")};
+        QTest::newRow("locked too long") << "lock"
+                                         << QStringList{QStringLiteral("Заметка не записана: файл Dorvanta.dat занят другой программой!")}
+                                         << QStringList{QStringLiteral(" Купить цветы")};
+        QTest::newRow("an end mark before other lines")
+            << "mark"
+            << QStringList{QStringLiteral("Заметка не записана: в файле Dorvanta.dat перед другими строками стоит знак конца "
+                                          "файла, и заметки за ним не было бы видно!")}
+            << QStringList{QStringLiteral(" Купить цветы")};
+        QTest::newRow("a torn last note") << "torn" << written << both;
+        QTest::newRow("an end mark and a line end") << "marked" << written << both;
+    }
+
+    void aNoteToAFileInTrouble()
+    {
+        QFETCH(QString, trouble);
+        std::string bytes = faults::CalendarBytes();
+        if (trouble == QStringLiteral("mark"))
+            bytes += "\x1a" + tervalia::EncodeLine("*C09.03 x") + "\r\n";
+        else if (trouble == QStringLiteral("torn"))
+            bytes += "KkMwOC4wMyBoabc";
+        else if (trouble == QStringLiteral("marked"))
+            bytes += "\x1a\r\n";
+        CalendarWindow window(Date{2010, 3, 8}, std::vector<std::string>{}, bytes);
+        QVERIFY(window.ShowAndActivate());
+        window.TakeMessages();
+        pid_t holder = -1;
+        int release[2] = {-1, -1};
+        if (trouble == QStringLiteral("lock")) {
+            int ready[2];
+            QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
+            holder = ::fork();
+            if (holder == 0) {
+                const int fd = ::open(window.DataFile().c_str(), O_RDWR);
+                char c = 0;
+                ::close(release[1]);
+                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
+                    ::_exit(1);
+                (void)::read(release[0], &c, 1);
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            ::close(release[0]);
+            char c;
+            QCOMPARE(::read(ready[0], &c, 1), ssize_t{1});
+            ::close(ready[0]);
+        }
+        WriteNote(window, QStringLiteral("08.03"), QStringLiteral("сегодня"));
+        if (holder > 0) {
+            ::close(release[1]);
+            ::waitpid(holder, nullptr, 0);
+        }
+        QTEST(window.TakeMessages(), "messages");
+        window->ShowDate("08.03.2010");
+        QTEST(window.Lines("Memo3"), "notes");
+        QCOMPARE(window.TakeMessages(), QStringList{});
     }
 
     // The sun texts are the file's own characters, whatever they look like.

@@ -1,17 +1,25 @@
-// Notes written while the writer is killed, and by two writers at once: every note a
-// writer was told is written is in the file, whole and readable, and nothing is
-// interleaved; only a killed writer may leave its very last line torn, and the next
-// note still starts on a fresh line.
+// Notes written while the writer is killed, by two writers at once, while another program
+// holds, replaces or cuts the file: every note a writer was told is written is in the
+// file, whole and readable, nothing is interleaved, and what a killed writer leaves
+// never hides a later note.
 
 #include "Codec.h"
+#include "DataErrors.h"
 #include "DataFile.h"
 #include "Notes.h"
+#include "Scans.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
 #include <map>
 #include <numeric>
 #include <random>
@@ -80,47 +88,88 @@ std::map<int, std::vector<int>> NotesByWriter(const std::vector<std::string>& li
 
 const std::string kCalendar = EncodeLine("*D03.08") + "\r\n" + EncodeLine("*D00.00") + "\r\n";
 
-TEST(NotesUnderFaults, AKilledWriterLosesNoNoteItReported)
+// A long note, 10 000 or 200 000 characters: its write is long enough to be cut.
+std::string LongNote(int round, int n)
+{
+    const std::string head = "*C08.03 round " + std::to_string(round) + " note " + std::to_string(n) + " ";
+    return head + std::string(n % 2 ? 200000 : 10000, static_cast<char>('a' + n % 26));
+}
+
+// The rounds of the kill loop: many where a person runs it (TERVALIA_KILL_ROUNDS).
+int KillRounds()
+{
+    const char* rounds = std::getenv("TERVALIA_KILL_ROUNDS");
+    return rounds ? std::atoi(rounds) : 20;
+}
+
+// A child that appends long notes until it is killed, reporting each once it was written.
+pid_t StartLongWriter(const std::string& path, int round, int report)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    for (int n = 0;; ++n) {
+        if (AppendDataLine(path, LongNote(round, n)))
+            ::_exit(1);
+        if (::write(report, &n, sizeof n) != sizeof n)
+            ::_exit(1);
+    }
+}
+
+// Writers killed again and again in the middle of long notes, all into one file: every
+// note a writer was told is written reads back whole, the next note after any kill is
+// read by every reader, and no line a kill left hides a later one.
+TEST(NotesUnderFaults, KilledWritersLoseNoNoteTheyReported)
 {
     std::mt19937 random(std::random_device{}());
-    for (int round = 0; round < 4; ++round) {
-        TempDir dir;
-        const std::string path = dir.File("Dorvanta.dat");
-        testsupport::WriteBytes(path, kCalendar);
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar);
+    std::set<std::string> reported;
+    int torn = 0;
+    for (int round = 0; round < KillRounds(); ++round) {
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
-        const pid_t child = StartWriter(path, 0, 1000000, report[1]);
+        const pid_t child = StartLongWriter(path, round, report[1]);
         ASSERT_GT(child, 0);
         ::close(report[1]);
-        // Let it write a few hundred notes, then kill it somewhere in the middle of one.
-        std::set<int> reported;
+        // A few notes, then a kill somewhere in the next one.
         int n = 0;
-        while (reported.size() < 200 && ::read(report[0], &n, sizeof n) == sizeof n)
-            reported.insert(n);
-        ::usleep(static_cast<useconds_t>(random() % 20000));
+        for (int wanted = 1 + static_cast<int>(random() % 3); wanted > 0 && ::read(report[0], &n, sizeof n) == sizeof n;)
+            reported.insert(LongNote(round, n)), --wanted;
+        ::usleep(static_cast<useconds_t>(random() % 4000));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed in round " << round;
         while (::read(report[0], &n, sizeof n) == sizeof n)
-            reported.insert(n);
+            reported.insert(LongNote(round, n));
         ::close(report[0]);
-
-        const std::vector<std::string> lines = PhysicalLines(path);
-        ASSERT_GE(lines.size(), 2 + reported.size());
-        std::vector<int> written = NotesByWriter(lines, 2, true)[0];
-        // In order, each once, and at most the one being written beyond those reported.
-        for (std::size_t i = 0; i < written.size(); ++i)
-            ASSERT_EQ(written[i], static_cast<int>(i));
-        EXPECT_GE(written.size(), reported.size());
-        EXPECT_LE(written.size(), reported.size() + 1);
-
-        // The next note starts on a line of its own, torn line or not.
-        ASSERT_FALSE(AppendDataLine(path, Note(1, 0)));
-        const std::vector<std::string> after = PhysicalLines(path);
-        EXPECT_EQ(after.back(), EncodeLine(Note(1, 0)));
-        EXPECT_EQ(std::vector<std::string>(after.begin(), after.end() - 1), lines);
+        const std::string bytes = testsupport::ReadBytes(path);
+        torn += !bytes.ends_with("\r\n");
     }
+    RecordProperty("rounds", KillRounds());
+    RecordProperty("torn_tails", torn);
+    std::printf("%d rounds, %d ended in a torn note\n", KillRounds(), torn);
+
+    const std::string last = ComposeNoteLine("08.03", "после всех обрывов");
+    ASSERT_FALSE(AppendDataLine(path, last));
+
+    // Every line decodes: nothing a kill left stops a reader. Lines that are no note
+    // of ours are the starts of notes whose writer was killed before it reported them.
+    std::set<std::string> whole;
+    LineReader reader(path);
+    while (!reader.AtEnd()) {
+        std::string line;
+        ASSERT_NO_THROW(line = ReadDataLine(reader)) << "line " << reader.LineNumber();
+        whole.insert(line);
+    }
+    for (const std::string& note : reported)
+        EXPECT_TRUE(whole.contains(note)) << note.substr(0, 30) << " was reported and is lost";
+    const DayPage page = ScanDay(path, "08", "03");
+    ASSERT_FALSE(page.error);
+    ASSERT_FALSE(page.notes.empty());
+    EXPECT_EQ(page.notes.back(), last.substr(7));
 }
 
 TEST(NotesUnderFaults, TwoWritersAtOnceKeepEveryNoteWhole)
@@ -147,6 +196,136 @@ TEST(NotesUnderFaults, TwoWritersAtOnceKeepEveryNoteWhole)
     EXPECT_EQ(notes[1], all);
     EXPECT_EQ(notes[2], all);
     EXPECT_EQ(testsupport::ReadBytes(path).back(), '\n');
+}
+
+// A child that takes the file's lock and holds it until `release` is closed.
+struct Holder {
+    pid_t pid;
+    int release;
+    explicit Holder(const std::string& path)
+    {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+            throw std::runtime_error("pipe");
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            const int fd = ::open(path.c_str(), O_RDWR);
+            char c = 0;
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
+                ::_exit(1);
+            (void)::read(hold[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release = hold[1];
+        char c;
+        if (::read(ready[0], &c, 1) != 1)
+            throw std::runtime_error("the holder did not take the lock");
+        ::close(ready[0]);
+    }
+    void Release()
+    {
+        if (release >= 0)
+            ::close(release);
+        release = -1;
+    }
+    ~Holder()
+    {
+        Release();
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// Another program that holds the lock too long gets the note refused after a bounded
+// wait, with the file untouched; once it lets go, the note goes in.
+TEST(NotesUnderFaults, ALockHeldTooLongRefusesTheNoteInBoundedTime)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar);
+    const std::string note = ComposeNoteLine("08.03", "while another holds the file");
+    {
+        const Holder holder(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(AppendDataLine(path, note), DataErrc::Busy);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        RecordProperty("waited_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+        EXPECT_GE(waited, kLockWait);
+        EXPECT_LT(waited, kLockWait + std::chrono::seconds(10)) << "the wait is bounded";
+        EXPECT_EQ(testsupport::ReadBytes(path), kCalendar);
+    }
+    EXPECT_FALSE(AppendDataLine(path, note));
+    EXPECT_EQ(testsupport::ReadBytes(path), kCalendar + EncodeLine(note) + "\r\n");
+}
+
+// Whether some descriptor of this process is open on `path`.
+bool OpenHere(const std::string& path)
+{
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored) == path)
+            return true;
+    }
+    return false;
+}
+
+// A program that puts a new file in the place of the old one while the appender waits
+// for the old one's lock (an editor saving, a sync tool): the note goes into the file
+// the path names, where the readers will look, not into the one that was unlinked.
+TEST(NotesUnderFaults, AFileReplacedDuringTheWaitGetsTheNote)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat"), old = dir.File("old.dat");
+    testsupport::WriteBytes(path, kCalendar);
+    std::filesystem::create_hard_link(path, old);
+    const std::string note = ComposeNoteLine("08.03", "into the new file");
+    const std::string replacement = kCalendar + EncodeLine(ComposeNoteLine("09.03", "already there")) + "\r\n";
+    std::error_code error;
+    {
+        Holder holder(path);
+        std::thread appender([&] { error = AppendDataLine(path, note); });
+        while (!OpenHere(path))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::WriteBytes(dir.File("new.dat"), replacement);
+        std::filesystem::rename(dir.File("new.dat"), path);
+        holder.Release();
+        appender.join();
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(testsupport::ReadBytes(path), replacement + EncodeLine(note) + "\r\n");
+    EXPECT_EQ(testsupport::ReadBytes(old), kCalendar);
+}
+
+// Another program cuts the file and writes it back, again and again, while notes are
+// appended: a file that shrank under the appender is said to have shrunk, never taken
+// for a failing disk.
+TEST(NotesUnderFaults, AFileCutDuringAnAppendIsSaidToHaveShrunk)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    std::string big = kCalendar;
+    while (big.size() < (4u << 20))
+        big += EncodeLine(ComposeNoteLine("09.03", std::string(300, 'z'))) + "\r\n";
+    testsupport::WriteBytes(path, big);
+    const pid_t cutter = ::fork();
+    if (cutter == 0) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        for (;;) {
+            (void)::ftruncate(fd, 100);
+            (void)::pwrite(fd, big.data(), big.size(), 0);
+        }
+    }
+    std::set<std::string> seen;
+    for (int i = 0; i < 300; ++i)
+        if (const std::error_code error = AppendDataLine(path, ComposeNoteLine("08.03", "x")))
+            seen.insert(error.message());
+    ::kill(cutter, SIGKILL);
+    ::waitpid(cutter, nullptr, 0);
+    for (const std::string& message : seen)
+        EXPECT_EQ(message, make_error_code(DataErrc::FileShrank).message());
 }
 
 } // namespace

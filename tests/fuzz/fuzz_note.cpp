@@ -1,8 +1,9 @@
 // A note as the window writes it: composed from the date field and the note text,
 // appended to a file whose end may be torn or carry end marks, and read back on the
 // page of its day: the page lists it from its blank on, trimmed at its end, after the
-// notes that were there before.
+// notes that were there before. A file with an end mark before other lines refuses it.
 
+#include "DataErrors.h"
 #include "DataFile.h"
 #include "FuzzFile.h"
 #include "Notes.h"
@@ -32,21 +33,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Input input(data, size);
     const std::string entry = Entry(input);
     const std::string day = entry.substr(0, 2), month = entry.substr(3, 2);
-    const std::uint8_t tail = input.Byte();
+    const std::uint8_t tail = input.Byte(), shape = input.Byte();
     const std::string earlier(input.Bytes(input.Byte() % 16));
     const std::string text(input.Rest());
 
     std::string bytes = EncodeLine("*D" + month + "." + day + " x") + "\r\n" + EncodeLine("*D00.00") + "\r\n";
     if (tail & 1) // a note of the same day before
         bytes += EncodeLine(ComposeNoteLine(entry, earlier)) + "\r\n";
-    if (tail & 2) // a last line without its terminator, still whole groups
-        bytes += EncodeLine("*Cxx.xx torn").substr(0, 4 * (1 + tail % 4));
-    if (tail & 4) // end marks at the very end, now and then more than the appender reads at once
-        bytes.append((tail & 8 ? 4090 : 1) + (tail >> 4), '\x1A');
+    if (tail & 2) // a last line without its terminator, torn anywhere: kept when it decodes
+        bytes += EncodeLine("*Cxx.xx torn").substr(0, 1 + shape % 16);
+    if (tail & 4) { // end marks at the very end, now and then more than the appender reads at once, line ends among them
+        const std::size_t marks = (tail & 8 ? 4090 : 1) + (tail >> 4);
+        for (std::size_t i = 0; i < marks; ++i)
+            bytes += (shape >> 4) != 0 && i % (shape >> 4) == 0 ? "\x1A\r\n" : "\x1A";
+    }
+    const bool hidden = (shape & 0x30) == 0x30; // an end mark in the first line hides the rest
+    if (hidden)
+        bytes.insert(shape % 8, "\x1A");
     file.Write(bytes);
 
     const std::string line = ComposeNoteLine(entry, text);
     FUZZ_CHECK(line.size() == 2 + 5 + 1 + text.size());
+    if (hidden) {
+        FUZZ_CHECK(AppendDataLine(file.Path(), line) == DataErrc::HiddenByEndMark);
+        FUZZ_CHECK(file.Read() == bytes);
+        return 0;
+    }
     FUZZ_CHECK(!AppendDataLine(file.Path(), line));
 
     const std::string after = file.Read();

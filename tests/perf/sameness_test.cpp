@@ -264,7 +264,7 @@ std::string Show(const SearchResult& result)
     std::ostringstream out;
     if (result.hit)
         out << "hit " << result.hit->day << "." << result.hit->month << (result.hit->inNote ? " in a note" : "")
-            << ": [" << result.hit->line << "]\n";
+            << ": [" << result.hit->line.substr(0, kHitLineKept) << "]\n"; // a long line keeps only so much
     out << Show(result.error) << "\n";
     return out.str();
 }

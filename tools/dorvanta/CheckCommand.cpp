@@ -44,7 +44,11 @@ struct Finding {
 struct Numbered {
     std::size_t line;
     std::string text;
+    bool cut; // only the start of a line too long to hold
 };
+
+// Of a line too long to hold, so much of its start is looked at.
+constexpr std::size_t kLongLineKept = 64 * 1024;
 
 struct Record {
     std::size_t line = 0;
@@ -132,7 +136,7 @@ std::optional<Section> SectionOfTag(std::string_view tag)
 
 class Checker {
 public:
-    void Take(std::size_t line, const std::string& text)
+    void Take(std::size_t line, const std::string& text, bool cut)
     {
         const std::string_view tag = std::string_view(text).substr(0, 2);
         if (endLine_) {
@@ -160,7 +164,7 @@ public:
         }
         if (tag == "*C")
             Problem(line, record_->date + "a content line begins with the note tag *C: " + Quoted(text));
-        record_->sections[section_].push_back({line, text});
+        record_->sections[section_].push_back({line, text, cut});
     }
 
     const std::vector<Finding>& Finish()
@@ -244,11 +248,15 @@ private:
         }
         for (const Section pane : {kCelebrations, kNameDays}) {
             std::size_t taken = 0;
-            for (const Numbered& line : record.sections[pane])
+            bool cut = false;
+            for (const Numbered& line : record.sections[pane]) {
                 taken += WrappedLines(line.text, kPaneColumns);
+                cut = cut || line.cut;
+            }
             if (taken > kPaneLines)
                 Warning(record.sections[pane].front().line,
-                        record.date + "the " + kSectionNames[pane] + " text takes about " + std::to_string(taken) +
+                        record.date + "the " + kSectionNames[pane] + " text takes " + (cut ? "more than " : "about ") +
+                            std::to_string(taken) +
                             " pane lines and may not fit its pane (" + std::to_string(kPaneLines) + " lines of " +
                             std::to_string(kPaneColumns) + " characters)");
         }
@@ -278,28 +286,49 @@ std::string Count(std::size_t n, const char* one, const char* many)
 
 } // namespace
 
-int Check(std::vector<std::string> args)
+int Check(const Args& args)
 {
-    if (args.size() != 1)
-        return Usage("check takes one file");
-    const std::string& path = args[0];
+    if (args.operands.size() != 1)
+        return Usage(args, "takes one file");
+    const std::string& path = args.operands[0];
     LineReader reader(path);
     if (reader.OpenError()) {
         Complain(Describe(path, reader.OpenError()));
         return kFailed;
     }
     Checker checker;
-    while (!reader.AtEnd()) {
-        try {
-            const std::string line = ReadDataLine(reader);
-            checker.Take(reader.LineNumber(), line);
-        } catch (const DecodeError& error) {
-            ReportBadLine(path, error);
-            return kFailed;
+    // Of a line too long to hold, its start is enough: no pane shows more of it.
+    PieceText longLine(kLongLineKept);
+    std::string text;
+    std::size_t badLine = 0;
+    reader.ReadPieces([&](std::string_view piece, std::size_t number, bool last) {
+        const auto bad = [&] {
+            badLine = number;
+            return false;
+        };
+        if (last && longLine.Size() == 0) {
+            if (piece.size() % 4 != 0)
+                return bad();
+            text.clear();
+            AppendDecodedGroups(piece, text);
+            checker.Take(number, std::string(TrimControl(text)), false);
+            return true;
         }
-    }
+        longLine.Feed(piece);
+        if (!last)
+            return true;
+        if (longLine.Size() % 4 != 0)
+            return bad();
+        checker.Take(number, std::string(longLine.Text()), longLine.Cut());
+        longLine.Reset();
+        return true;
+    });
     if (reader.ReadError()) {
         Complain(Describe(path, reader.ReadError()));
+        return kFailed;
+    }
+    if (badLine) {
+        ReportBadLine(path, DecodeError(badLine));
         return kFailed;
     }
 
@@ -313,6 +342,8 @@ int Check(std::vector<std::string> args)
     }
     if (problems + warnings > 0)
         PutLine(path + ": " + Count(problems, "problem", "problems") + ", " + Count(warnings, "warning", "warnings"));
+    else
+        PutLine(path + ": clean: no problems, no warnings");
     if (std::fflush(stdout) != 0)
         return kFailed;
     return problems == 0 ? kOk : kFailed;

@@ -2,6 +2,7 @@
 
 #include "Codec.h"
 #include "Commands.h"
+#include "DataErrors.h"
 #include "DataFile.h"
 #include "Output.h"
 #include "Windows1251.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,40 +20,78 @@ using namespace tervalia;
 namespace dorvanta {
 namespace {
 
+std::error_code LastError()
+{
+    return {errno, std::generic_category()};
+}
+
+// The file a path finally names, through any symbolic links, so that writing it
+// replaces the file and keeps the links.
+std::string ThroughLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+        if (size < 0)
+            break;
+        target.resize(static_cast<std::size_t>(size));
+        const std::size_t slash = path.rfind('/');
+        path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    return path;
+}
+
 // Writes to a temporary file beside the target and renames it over the target only
-// when every line was good, so a failed run never destroys an existing file.
+// when every line was good, so a failed run never destroys an existing file. "-" or
+// nothing: standard output, written as it comes.
 class SafeOutput {
 public:
-    explicit SafeOutput(const std::string& path) : path_(path)
+    explicit SafeOutput(const std::string& path) : path_(ThroughLinks(path))
     {
-        if (path.empty() || path == "-")
+        if (path.empty() || path == "-") {
+            writer_ = std::make_unique<LineWriter>(LineWriter::FromDescriptor(STDOUT_FILENO));
             return;
-        temporary_ = path + ".XXXXXX";
+        }
+        struct stat target {};
+        const bool exists = ::stat(path_.c_str(), &target) == 0;
+        if (exists && !S_ISREG(target.st_mode)) {
+            error_ = S_ISDIR(target.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                             : make_error_code(DataErrc::NotRegularFile);
+            return;
+        }
+        temporary_ = path_ + ".XXXXXX";
         const int fd = ::mkstemp(temporary_.data());
         if (fd < 0) {
-            error_ = std::error_code(errno, std::generic_category());
+            error_ = LastError();
             temporary_.clear();
             return;
         }
         // mkstemp makes the file private; the result gets the target's mode, or the
         // mode a new file would get.
-        struct stat target {};
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        ::fchmod(fd, ::stat(path.c_str(), &target) == 0 ? target.st_mode & 07777 : 0666 & ~mask);
+        ::fchmod(fd, exists ? target.st_mode & 07777 : 0666 & ~mask);
         ::close(fd);
+        writer_ = std::make_unique<LineWriter>(temporary_);
     }
     ~SafeOutput()
     {
+        writer_.reset();
         if (!temporary_.empty())
             ::unlink(temporary_.c_str());
     }
     std::error_code Error() const { return error_; }
-    std::string Path() const { return temporary_.empty() ? std::string() : temporary_; }
+    LineWriter& Writer() { return *writer_; }
+    // Closes the output and puts it in place; the first failure, or none.
     std::error_code Commit()
     {
+        if (const std::error_code error = writer_->Close())
+            return error;
         if (!temporary_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0)
-            return {errno, std::generic_category()};
+            return LastError();
         temporary_.clear();
         return {};
     }
@@ -59,67 +99,75 @@ public:
 private:
     std::string path_;
     std::string temporary_;
+    std::unique_ptr<LineWriter> writer_;
     std::error_code error_;
 };
 
-} // namespace
-
-int Convert(std::vector<std::string> args)
+std::string Named(const std::string& path, const char* standard)
 {
-    if (args.size() > 2)
-        return Usage("convert takes at most two files");
-    const std::string source = args.size() > 0 ? args[0] : "Dorvanta.txt";
-    const std::string output = args.size() > 1 ? args[1] : "Dorvanta.ddt";
-    const ConvertReport report = ConvertFile(source, output);
-    if (report.source)
-        Complain(Describe(source, report.source));
-    if (report.output)
-        Complain(Describe(output, report.output));
-    return report.Ok() ? kOk : kFailed;
+    return path == "-" ? std::string(standard) : path;
 }
 
-int Decode(std::vector<std::string> args)
+// Where an end mark stopped the reading, and what it left unread.
+void ReportEndMark(LineReader& reader, const std::string& where)
 {
-    if (args.size() != 1)
-        return Usage("decode takes one file");
-    const std::string& path = args[0];
-    LineReader reader(path);
-    if (reader.OpenError()) {
-        Complain(Describe(path, reader.OpenError()));
-        return kFailed;
-    }
-    while (!reader.AtEnd()) {
-        std::string line;
-        try {
-            line = ReadDataLine(reader);
-        } catch (const DecodeError& error) {
-            ReportBadLine(path, error);
-            return kFailed;
-        }
-        if (!PutLine(PrintableLine(line))) {
-            Complain(std::string("standard output: ") + std::strerror(errno));
-            return kFailed;
-        }
-    }
-    if (reader.ReadError()) {
-        Complain(Describe(path, reader.ReadError()));
-        return kFailed;
-    }
-    return kOk;
+    if (!reader.AtEndMark())
+        return;
+    const std::size_t line = reader.LineNumber() + 1;
+    const std::uint64_t left = reader.BytesLeft();
+    Complain(where + ":" + std::to_string(line) + ": an end mark (Ctrl-Z) ends the reading here; " +
+             std::to_string(left) + (left == 1 ? " byte" : " bytes") + " from it on were not read");
 }
 
-int Encode(std::vector<std::string> args)
+// Encodes the lines of UTF-8 text: each piece converted up to its last whole character.
+// False, after saying why, at the first line that is no UTF-8 or holds a character
+// Windows-1251 has not.
+bool EncodeUtf8Lines(LineReader& reader, LineWriter& writer, const std::string& where)
 {
-    bool raw = false;
-    if (!args.empty() && args[0] == "--cp1251") {
-        raw = true;
-        args.erase(args.begin());
-    }
-    if (args.size() > 2)
-        return Usage("encode takes at most two files");
-    const std::string source = args.size() > 0 ? args[0] : "-";
-    const std::string target = args.size() > 1 ? args[1] : "-";
+    PieceEncoder encoder;
+    std::string text;       // what a piece left of its last character, and the next piece
+    bool continued = false; // the line's first bytes were converted already
+    bool good = true;
+    reader.ReadPieces([&](std::string_view piece, std::size_t number, bool last) {
+        text.append(piece);
+        const std::size_t whole = last ? text.size() : windows1251::WholeCharacters(text);
+        windows1251::Unconverted bad;
+        const auto bytes = windows1251::FromUtf8(std::string_view(text).substr(0, whole), &bad, continued);
+        if (!bytes) {
+            const std::string at = where + ":" + std::to_string(number) + ": ";
+            if (!bad.character) {
+                Complain(at + "not valid UTF-8");
+            } else {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*bad.character));
+                Complain(at + "the character \"" + text.substr(bad.at, bad.size) + "\" (" + hex +
+                         ") has no Windows-1251 form");
+            }
+            return good = false;
+        }
+        writer.Write(encoder.Feed(*bytes));
+        text.erase(0, whole);
+        continued = continued || whole > 0;
+        if (last) {
+            writer.Write(encoder.Finish());
+            writer.EndLine();
+            continued = false;
+        }
+        return true;
+    });
+    return good;
+}
 
+// encode and convert: every line of `source` encoded into `target`, which is put in
+// place only when all went well.
+int EncodeFile(const std::string& source, const std::string& target, bool utf8)
+{
+    struct stat from {}, to {};
+    if (source != "-" && target != "-" && ::stat(source.c_str(), &from) == 0 &&
+        ::stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
+        Complain(Describe(target, make_error_code(DataErrc::SameFile)));
+        return kFailed;
+    }
     LineReader reader = source == "-" ? LineReader::FromDescriptor(STDIN_FILENO) : LineReader(source);
     if (reader.OpenError()) {
         Complain(Describe(source, reader.OpenError()));
@@ -130,43 +178,139 @@ int Encode(std::vector<std::string> args)
         Complain(Describe(target, output.Error()));
         return kFailed;
     }
-    LineWriter writer = target == "-" ? LineWriter::FromDescriptor(STDOUT_FILENO) : LineWriter(output.Path());
-
-    const std::string where = source == "-" ? std::string("standard input") : source;
-    while (!reader.AtEnd()) {
-        const std::string_view line = reader.ReadLine();
-        if (raw) {
-            WriteDataLine(writer, line);
-            continue;
-        }
-        windows1251::Unconverted bad;
-        const auto bytes = windows1251::FromUtf8(line, &bad);
-        if (!bytes && !bad.character) {
-            Complain(where + ":" + std::to_string(reader.LineNumber()) + ": not valid UTF-8");
+    const std::string where = Named(source, "standard input");
+    if (utf8) {
+        if (!EncodeUtf8Lines(reader, output.Writer(), where))
             return kFailed;
-        }
-        if (!bytes) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(*bad.character));
-            Complain(where + ":" + std::to_string(reader.LineNumber()) + ": the character \"" +
-                     std::string(line.substr(bad.at, bad.size)) + "\" (" + hex + ") has no Windows-1251 form");
-            return kFailed;
-        }
-        WriteDataLine(writer, *bytes);
+    } else {
+        EncodeLines(reader, output.Writer());
     }
     if (reader.ReadError()) {
         Complain(Describe(where, reader.ReadError()));
         return kFailed;
     }
-    if (const auto error = writer.Close()) {
-        Complain(Describe(target == "-" ? std::string("standard output") : target, error));
-        return kFailed;
-    }
+    ReportEndMark(reader, where);
     if (const auto error = output.Commit()) {
-        Complain(Describe(target, error));
+        Complain(Describe(Named(target, "standard output"), error));
         return kFailed;
     }
     return kOk;
+}
+
+// A decoded line too long to hold, kept in a temporary file from its first byte that
+// trimming keeps, and written out only once it is known to be a good line, without the
+// blanks trimming takes from its end.
+class HeldLine {
+public:
+    ~HeldLine()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    bool Add(std::string_view bytes)
+    {
+        if (bytes.empty())
+            return true;
+        if (!file_ && !(file_ = std::tmpfile()))
+            return false;
+        return std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+    }
+    // Writes its first `size` bytes as one output line, and forgets it.
+    bool Put(std::uint64_t size)
+    {
+        bool good = !file_ || std::fflush(file_) == 0;
+        if (file_)
+            std::rewind(file_);
+        char block[64 * 1024];
+        while (good && size > 0) {
+            const std::size_t n = std::fread(block, 1, std::min<std::uint64_t>(size, sizeof block), file_);
+            const std::string printable = PrintableLine({block, n});
+            good = n > 0 && std::fwrite(printable.data(), 1, printable.size(), stdout) == printable.size();
+            size -= n;
+        }
+        if (file_) {
+            good = ::ftruncate(::fileno(file_), 0) == 0 && good;
+            std::rewind(file_);
+        }
+        return PutLine({}) && good;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+} // namespace
+
+int Convert(const Args& args)
+{
+    if (args.operands.size() > 2)
+        return Usage(args, "takes at most two files");
+    return EncodeFile(args.operands.size() > 0 ? args.operands[0] : "Dorvanta.txt",
+                      args.operands.size() > 1 ? args.operands[1] : "Dorvanta.ddt", false);
+}
+
+int Encode(const Args& args)
+{
+    if (args.operands.size() > 2)
+        return Usage(args, "takes at most two files");
+    return EncodeFile(args.operands.size() > 0 ? args.operands[0] : "-", args.operands.size() > 1 ? args.operands[1] : "-",
+                      !args.Has("--cp1251"));
+}
+
+int Decode(const Args& args)
+{
+    if (args.operands.size() != 1)
+        return Usage(args, "takes one file");
+    const std::string& path = args.operands[0];
+    LineReader reader(path);
+    if (reader.OpenError()) {
+        Complain(Describe(path, reader.OpenError()));
+        return kFailed;
+    }
+    std::string decoded;
+    PieceText text(0);
+    HeldLine held;
+    enum { kGood, kBadLine, kHoldFailed, kOutputFailed } outcome = kGood;
+    std::size_t badLine = 0;
+    reader.ReadPieces([&](std::string_view piece, std::size_t number, bool last) {
+        if (last && text.Size() == 0) { // an ordinary line, whole
+            if (piece.size() % 4 != 0) {
+                badLine = number;
+                outcome = kBadLine;
+                return false;
+            }
+            decoded.clear();
+            AppendDecodedGroups(piece, decoded);
+            if (!PutLine(PrintableLine(TrimControl(decoded))))
+                outcome = kOutputFailed;
+            return outcome == kGood;
+        }
+        if (!held.Add(text.Feed(piece)))
+            outcome = kHoldFailed;
+        if (last && outcome == kGood) {
+            if (text.Size() % 4 != 0) {
+                badLine = number;
+                outcome = kBadLine;
+            } else if (!held.Put(text.End())) {
+                outcome = kOutputFailed;
+            }
+            text.Reset();
+        }
+        return outcome == kGood;
+    });
+    const int failure = errno;
+    // Zeros read from a lost page may make a bad line: the shrinking is the cause.
+    if (reader.ReadError()) {
+        Complain(Describe(path, reader.ReadError()));
+        return kFailed;
+    }
+    switch (outcome) {
+    case kGood: return std::fflush(stdout) == 0 ? kOk : kFailed;
+    case kBadLine: ReportBadLine(path, DecodeError(badLine)); break;
+    case kHoldFailed: Complain(std::string("a temporary file for a long line: ") + std::strerror(failure)); break;
+    case kOutputFailed: Complain(std::string("standard output: ") + std::strerror(failure)); break;
+    }
+    return kFailed;
 }
 
 } // namespace dorvanta

@@ -1,11 +1,15 @@
-// The commands that read the data file as the window does: show and search.
+// The commands that read and write the data file as the window does: show, search, note.
 
+#include "Codec.h"
 #include "Commands.h"
 #include "DataFile.h"
 #include "Dates.h"
+#include "Notes.h"
 #include "Output.h"
 #include "Scans.h"
 #include "Windows1251.h"
+
+#include <cstdio>
 
 using namespace tervalia;
 
@@ -13,6 +17,8 @@ namespace dorvanta {
 namespace {
 
 constexpr const char* kPageYear = "2010";
+// The note field takes this many characters, a line break counting two.
+constexpr std::size_t kNoteLength = 128;
 
 // The window treats a file it cannot read as empty; the tool says so instead.
 bool Readable(const std::string& path)
@@ -28,16 +34,36 @@ bool Put(const char* section, std::string_view text)
     return PutLine(std::string(section) + "\t" + PrintableLine(text));
 }
 
+// A page or a search that ended early: a bad line, or a file not read to its end.
+bool Failed(const std::string& path, const std::optional<DecodeError>& error, std::error_code readError)
+{
+    if (readError)
+        Complain(Describe(path, readError));
+    else if (error)
+        ReportBadLine(path, *error);
+    return readError || error;
+}
+
+// A day of 2010 written DD.MM, with digits only.
+bool IsDayOf2010(const std::string& dayMonth)
+{
+    const auto digits = [&](std::size_t at) {
+        const char a = dayMonth[at], b = dayMonth[at + 1];
+        return a >= '0' && a <= '9' && b >= '0' && b <= '9' ? (a - '0') * 10 + (b - '0') : -1;
+    };
+    return dayMonth.size() == 5 && dayMonth[2] == '.' && IsValidDate(2010, digits(3), digits(0));
+}
+
 } // namespace
 
-int Show(std::vector<std::string> args)
+int Show(const Args& args)
 {
-    if (args.size() != 2)
-        return Usage("show takes a file and a day DD.MM");
-    const std::string& path = args[0];
-    const std::string& dayMonth = args[1];
-    if (dayMonth.size() != 5 || dayMonth[2] != '.')
-        return Usage("the day is written DD.MM");
+    if (args.operands.size() != 2)
+        return Usage(args, "takes a file and a day DD.MM");
+    const std::string& path = args.operands[0];
+    const std::string& dayMonth = args.operands[1];
+    if (!IsDayOf2010(dayMonth))
+        return Usage(args, "the day is written DD.MM and is a day of 2010, not '" + dayMonth + "'");
     if (!Readable(path))
         return kFailed;
 
@@ -53,10 +79,8 @@ int Show(std::vector<std::string> args)
         Put("sun", page.sun->sunrise + " " + page.sun->sunset + " " + page.sun->length);
     for (const std::string& note : page.notes)
         Put("note", note);
-    if (page.error) {
-        ReportBadLine(path, *page.error);
+    if (Failed(path, page.error, page.readError))
         return kFailed;
-    }
     if (!page.found) {
         std::fflush(stdout);
         std::fputs("Такой день в календаре не описан!\n", stderr);
@@ -65,28 +89,21 @@ int Show(std::vector<std::string> args)
     return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 
-int Search(std::vector<std::string> args)
+int Search(const Args& args)
 {
-    bool withLine = false;
-    if (!args.empty() && args[0] == "--line") {
-        withLine = true;
-        args.erase(args.begin());
-    }
-    if (args.size() != 2)
-        return Usage("search takes a file and a text");
-    const std::string& path = args[0];
-    const auto fragment = windows1251::FromUtf8(args[1]);
+    if (args.operands.size() != 2)
+        return Usage(args, "takes a file and a text");
+    const std::string& path = args.operands[0];
+    const auto fragment = windows1251::FromUtf8(args.operands[1]);
     if (!fragment)
-        return Usage("the text holds a character that Windows-1251 has not");
+        return Usage(args, "the text holds a character that Windows-1251 has not");
     if (!Readable(path))
         return kFailed;
 
     // Trimmed as the window trims what is typed into its search field.
     const SearchResult result = ScanSearch(path, std::string(TrimControl(*fragment)), kPageYear);
-    if (result.error) {
-        ReportBadLine(path, *result.error);
+    if (Failed(path, result.error, result.readError))
         return kFailed;
-    }
     if (!result.hit) {
         std::fputs("Фрагмент не найден!\n", stderr);
         return kNotFound;
@@ -99,8 +116,47 @@ int Search(std::vector<std::string> args)
         return kFailed;
     }
     PutLine(date);
-    if (withLine)
-        PutLine(PrintableLine(result.hit->line));
+    if (args.Has("--line"))
+        PutLine(PrintableLine(result.hit->line) + (result.hit->lineCut ? "…" : ""));
+    return std::fflush(stdout) == 0 ? kOk : kFailed;
+}
+
+int Note(const Args& args)
+{
+    if (args.operands.size() != 3)
+        return Usage(args, "takes a file, a day DD.MM and a text");
+    const std::string& path = args.operands[0];
+    const std::string& entry = args.operands[1];
+    if (entry.size() != 5)
+        return Usage(args, "the day is written DD.MM, as the date field holds it");
+    // A line break typed into the note field is CR LF.
+    std::string typed;
+    for (const char c : args.operands[2]) {
+        if (c == '\n' && (typed.empty() || typed.back() != '\r'))
+            typed += '\r';
+        typed += c;
+    }
+    const auto text = windows1251::FromUtf8(typed);
+    if (text && text->size() > kNoteLength)
+        return Usage(args, "the note field takes at most 128 characters, a line break counting two");
+
+    const auto refuse = [](std::string_view message) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+        return kFailed;
+    };
+    try {
+        if (const NoteProblem problem = CheckNote(entry, typed); problem != NoteProblem::None)
+            return refuse(NoteProblemText(problem));
+    } catch (const ConversionError& error) {
+        Complain(windows1251::ToUtf8(error.what()));
+        return kFailed;
+    }
+    if (!text)
+        return refuse(kNoteNotInCp1251Text);
+    if (const std::error_code error = AppendDataLine(path, ComposeNoteLine(entry, *text)))
+        return refuse(NoteNotWrittenText(error, path));
+    PutLine(kNoteWrittenText);
     return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 

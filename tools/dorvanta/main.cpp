@@ -1,7 +1,9 @@
-// dorvanta: converts, encodes and reads calendar data files with the window's own code.
+// dorvanta: converts, encodes and reads calendar data files with the window's own code,
+// and writes notes as the window writes them.
 
 #include "Commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,46 +11,96 @@
 namespace {
 
 constexpr const char* kUsageText =
-    "Usage: dorvanta COMMAND [ARGS]\n"
+    "Usage: dorvanta COMMAND [OPTIONS] [ARGS]\n"
     "\n"
     "Commands:\n"
     "  convert [SRC [DST]]            encode every line of SRC (default Dorvanta.txt)\n"
     "                                 into DST (default Dorvanta.ddt), as the window does\n"
     "  decode FILE                    print every logical line of a data file as UTF-8\n"
-    "                                 (CR, LF and backslash inside a line as \\r, \\n, \\\\)\n"
-    "  encode [--cp1251] [SRC [DST]]  encode plain text lines (UTF-8, or Windows-1251\n"
-    "                                 with --cp1251); SRC and DST default to stdin/stdout\n"
-    "  show FILE DD.MM                the page of a day as the window shows it:\n"
-    "                                 section<TAB>text lines (celebrations, namedays,\n"
-    "                                 humour, technology, sun, note)\n"
-    "  search [--line] FILE TEXT      the day the window's search opens for TEXT, as\n"
-    "                                 DD.MM (with --line also the line that holds it)\n"
-    "  check FILE                     lint a calendar data file: one full day record for\n"
-    "                                 every date of 2010, sun lines, the end line, panes\n"
-    "                                 that would overflow; findings as FILE:N: text\n"
+    "  encode [--cp1251] [SRC [DST]]  encode plain text lines; stdin and stdout by default\n"
+    "  show FILE DD.MM                the page of a day as the window shows it\n"
+    "  search [--line] FILE TEXT      the day the window's search opens for TEXT\n"
+    "  note FILE DD.MM TEXT           write a note for a day as the window writes it\n"
+    "  check FILE                     lint a calendar data file\n"
     "\n"
+    "dorvanta COMMAND --help tells more of each.\n"
     "Options: --help, --version\n"
-    "Exit status: 0 done, 1 a file could not be read or written or a line is bad,\n"
-    "2 wrong usage, 3 the day or the fragment is not in the file;\n"
+    "Exit status: 0 done, 1 a file could not be read or written, a line is bad or a note\n"
+    "was not written, 2 wrong usage, 3 the day or the fragment is not in the file;\n"
     "check: 0 clean or warnings only, 1 problems found.\n";
 
 struct Command {
     const char* name;
-    int (*run)(std::vector<std::string> args);
+    int (*run)(const dorvanta::Args& args);
+    std::vector<std::string> options; // besides --help
+    const char* help;
 };
 
-constexpr Command kCommands[] = {
-    {"convert", dorvanta::Convert}, {"decode", dorvanta::Decode}, {"encode", dorvanta::Encode},
-    {"show", dorvanta::Show},       {"search", dorvanta::Search},   {"check", dorvanta::Check},
+const Command kCommands[] = {
+    {"convert", dorvanta::Convert, {},
+     "Usage: dorvanta convert [SRC [DST]]\n"
+     "Encodes every line of SRC (default Dorvanta.txt, Windows-1251 text) into DST (default\n"
+     "Dorvanta.ddt), one base64 line each with CR LF, as the window's conversion does. DST is\n"
+     "written beside itself and put in place only when all went well: a source that cannot be\n"
+     "read leaves it alone. A symbolic link is written through. An end mark (Ctrl-Z) in SRC\n"
+     "ends the reading; dorvanta says where and how many bytes it left.\n"},
+    {"decode", dorvanta::Decode, {},
+     "Usage: dorvanta decode FILE\n"
+     "Prints every logical line of a data file, decoded and trimmed as the window reads it,\n"
+     "as one line of UTF-8: CR, LF and the backslash inside a line as \\r, \\n and \\\\.\n"},
+    {"encode", dorvanta::Encode, {"--cp1251"},
+     "Usage: dorvanta encode [--cp1251] [SRC [DST]]\n"
+     "Encodes plain text lines (UTF-8, or Windows-1251 with --cp1251) into data file lines.\n"
+     "SRC and DST default to standard input and output (\"-\" names them too). DST is written\n"
+     "beside itself and put in place only when every line was good; a symbolic link is\n"
+     "written through. An end mark (Ctrl-Z) ends the reading; dorvanta says where.\n"},
+    {"show", dorvanta::Show, {},
+     "Usage: dorvanta show FILE DD.MM\n"
+     "Prints the page of a day of 2010 as the window shows it, one line each:\n"
+     "section<TAB>text, the sections being celebrations, namedays, humour, technology, sun\n"
+     "and note. Exit 3 when the day is not described.\n"},
+    {"search", dorvanta::Search, {"--line"},
+     "Usage: dorvanta search [--line] FILE TEXT\n"
+     "Prints the day (DD.MM) the window's search opens for TEXT, trimmed as the window trims\n"
+     "it; with --line also the line that holds it. Exit 3 when nothing holds it.\n"},
+    {"note", dorvanta::Note, {},
+     "Usage: dorvanta note FILE DD.MM TEXT\n"
+     "Appends a note for the day DD.MM to FILE as the window's notes group does: the same\n"
+     "checks with the window's messages, the same note line, the same appender. TEXT is\n"
+     "UTF-8; a line break in it is stored as CR LF, as the window stores it, and it takes at\n"
+     "most 128 characters (a line break counting two). Exit 0 written, 1 not written.\n"},
+    {"check", dorvanta::Check, {},
+     "Usage: dorvanta check FILE\n"
+     "Lints a calendar data file: one full day record for every date of 2010, the sun lines,\n"
+     "the end line, texts that may not fit their panes. Prints each finding as FILE:N: text;\n"
+     "exit 1 when there are problems (warnings alone pass).\n"},
 };
+
+// Everything before "--" that begins with "-" and is not "-" alone is an option.
+bool IsOption(const std::string& arg)
+{
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+int TopUsage(const std::string& problem)
+{
+    std::fprintf(stderr, "dorvanta: %s (see dorvanta --help)\n", problem.c_str());
+    return dorvanta::kUsage;
+}
 
 } // namespace
 
 namespace dorvanta {
 
-int Usage(const std::string& problem)
+bool Args::Has(std::string_view option) const
 {
-    std::fprintf(stderr, "dorvanta: %s\n%s", problem.c_str(), kUsageText);
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+int Usage(const Args& args, const std::string& problem)
+{
+    std::fprintf(stderr, "dorvanta: %s: %s (see dorvanta %s --help)\n", args.command.c_str(), problem.c_str(),
+                 args.command.c_str());
     return kUsage;
 }
 
@@ -56,21 +108,38 @@ int Usage(const std::string& problem)
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-        return dorvanta::Usage("no command given");
-    const std::string command = args.front();
-    args.erase(args.begin());
-    if (command == "--help" || command == "-h") {
+    const std::vector<std::string> all(argv + 1, argv + argc);
+    if (all.empty())
+        return TopUsage("no command given");
+    const std::string& first = all.front();
+    if (first == "--help" || first == "-h") {
         std::fputs(kUsageText, stdout);
         return dorvanta::kOk;
     }
-    if (command == "--version") {
+    if (first == "--version") {
         std::printf("dorvanta %s\n", TERVALIA_VERSION);
         return dorvanta::kOk;
     }
-    for (const Command& known : kCommands)
-        if (command == known.name)
-            return known.run(std::move(args));
-    return dorvanta::Usage("unknown command '" + command + "'");
+    const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                       [&](const Command& known) { return first == known.name; });
+    if (command == std::end(kCommands))
+        return TopUsage(IsOption(first) ? "unknown option '" + first + "'" : "unknown command '" + first + "'");
+
+    dorvanta::Args args{first, {}, {}};
+    bool optionsEnd = false;
+    for (auto arg = all.begin() + 1; arg != all.end(); ++arg) {
+        if (optionsEnd || !IsOption(*arg)) {
+            args.operands.push_back(*arg);
+        } else if (*arg == "--") {
+            optionsEnd = true;
+        } else if (*arg == "--help" || *arg == "-h") {
+            std::fputs(command->help, stdout);
+            return dorvanta::kOk;
+        } else if (std::find(command->options.begin(), command->options.end(), *arg) != command->options.end()) {
+            args.options.push_back(*arg);
+        } else {
+            return dorvanta::Usage(args, "unknown option '" + *arg + "'");
+        }
+    }
+    return command->run(args);
 }
