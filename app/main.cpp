@@ -1,5 +1,6 @@
 // Тервалия: a desk calendar for 2010.
 
+#include "Browser.h"
 #include "Looks.h"
 #include "Messages.h"
 #include "UnitMain.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("tervalia"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     looks::ApplyToApplication(app);
+    const tervalia::Browser browser;
     TMain window;
     window.show();
     return QApplication::exec();
