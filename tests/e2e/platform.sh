@@ -26,13 +26,13 @@ fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
 run() {
   env "$@" WAYLAND_DISPLAY=wayland-tervalia-test XDG_SESSION_TYPE=wayland \
     faketime '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1 &
-  local wrapper=$! i loaded='' on_x=no
-  for i in $(seq 300); do
+  local wrapper=$! loaded='' on_x=no
+  for _ in $(seq 300); do
     pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
     [ -n "$pid" ] && loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
     if [ -n "$loaded" ]; then
       # An offscreen window never reaches X; an xcb one does in a moment.
-      for i in $(seq 30); do
+      for _ in $(seq 30); do
         xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && { on_x=yes; break; }
         sleep 0.1
       done
@@ -40,7 +40,7 @@ run() {
     fi
     sleep 0.1
   done
-  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || fail "the program did not run"
+  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then fail "the program did not run"; fi
   kill "$pid"
   wait "$wrapper" 2>/dev/null || true
   pid=

@@ -8,10 +8,12 @@
 set -euo pipefail
 build=$1 site=$2
 
-[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null ||
-  { echo "SKIP: needs a display, xdotool and faketime"; exit 77; }
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v faketime >/dev/null; then
+  echo "SKIP: needs a display, xdotool and faketime"
+  exit 77
+fi
 work=$(mktemp -d)
-launcher_pid= program=
+launcher_pid='' program=''
 cleanup() {
   [ -z "$program" ] || kill "$program" 2>/dev/null || true
   [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
@@ -40,8 +42,8 @@ environment() { tr '\0' '\n' | grep -Ev "$shells_own" | sort; }
 
 # Clicks the site link of the running program, then ends it.
 click_the_link() {
-  local window="" i
-  for i in $(seq 300); do
+  local window=""
+  for _ in $(seq 300); do
     program=$(pgrep -n -P "$launcher_pid" -f -- libexec/tervalia/tervalia || true)
     [ -n "$program" ] && window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
@@ -51,16 +53,16 @@ click_the_link() {
   tr '\0' '\n' <"/proc/$program/environ" | grep -q '^FAKETIME=' || fail "the program runs on the real clock, so this tells nothing"
   # The link " Сайт" lies at 656,569 in the window, 27 x 13. A window just shown may
   # miss a click, so it is clicked again until the opener has run.
-  for i in $(seq 10); do
+  for _ in $(seq 10); do
     xdotool mousemove --window "$window" 669 575 click 1
-    for i in $(seq 30); do
+    for _ in $(seq 30); do
       [ -s "$work/opened.env" ] && break 2
       sleep 0.1
     done
   done
   kill "$program"
   wait "$launcher_pid" 2>/dev/null || true
-  program= launcher_pid=
+  program='' launcher_pid=''
   [ -s "$work/opened.env" ] || fail "the link started no URL opener"
 }
 
