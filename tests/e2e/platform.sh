@@ -31,11 +31,13 @@ run() {
     pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
     [ -n "$pid" ] && loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
     if [ -n "$loaded" ]; then
-      # An offscreen window never reaches X; an xcb one does in a moment.
-      for _ in $(seq 30); do
-        xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && { on_x=yes; break; }
-        sleep 0.1
-      done
+      # Only an xcb window can reach the X display; there it must come up.
+      if [[ $loaded == *libqxcb* ]]; then
+        for _ in $(seq 300); do
+          xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && { on_x=yes; break; }
+          sleep 0.1
+        done
+      fi
       break
     fi
     sleep 0.1
