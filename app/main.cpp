@@ -17,9 +17,10 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // The fixed window centres itself and keeps its own frame only under X11, so where
     // an X display is there (XWayland too) it runs on Qt's xcb platform unless the user
-    // chose one. An argument, not QT_QPA_PLATFORM: programs it starts must not inherit it.
+    // chose one; on Wayland only when that display cannot be reached. An argument, not
+    // QT_QPA_PLATFORM: programs it starts must not inherit it.
     std::vector<char*> args(argv, argv + argc);
-    char platformOption[] = "-platform", xcb[] = "xcb";
+    char platformOption[] = "-platform", xcb[] = "xcb;wayland";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         args.insert(args.end(), {platformOption, xcb});
     args.push_back(nullptr);
