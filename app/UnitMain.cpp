@@ -378,5 +378,6 @@ void TMain::Button1Click()
 
 void TMain::Label12Click()
 {
+    // main()'s Browser takes it from here and starts the browser on the user's own clock.
     QDesktopServices::openUrl(QUrl(QStringLiteral(TERVALIA_SITE_URL)));
 }

@@ -52,4 +52,13 @@ if [ -z "$day" ] || [ -n "$real" ]; then
   exec "$program"
 fi
 command -v faketime >/dev/null || { echo "tervalia: libfaketime is needed (apt-get install faketime)" >&2; exit 1; }
+# libfaketime lives in the environment, and everything the program starts would inherit
+# it: a browser in 2010 trusts no certificate. So the launcher names what faketime
+# changes and keeps the user's own values beside it; the program gives them back to the
+# browser it opens.
+saved=(LD_PRELOAD FAKETIME FAKETIME_SHARED)
+for name in "${saved[@]}"; do
+  if [ -n "${!name+set}" ]; then export "TERVALIA_SAVED_$name=${!name}"; else unset "TERVALIA_SAVED_$name"; fi
+done
+export TERVALIA_SAVED="${saved[*]}"
 exec faketime "$day $time" "$program"

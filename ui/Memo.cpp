@@ -7,11 +7,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimerEvent>
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this, &Memo::Refuse);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (blink_.isActive())
+            LightCaret();
+    });
 }
 
 void Memo::AddLine(const QString& line)
@@ -40,6 +45,56 @@ qsizetype Memo::StoredLength(const QString& text)
 void Memo::setMaxLength(int length)
 {
     maxLength_ = length;
+}
+
+// Qt gives a read-only pane to the mouse alone: no caret, no keys. The keyboard user
+// needs the caret to see where the focus is, and the keys to read and copy.
+void Memo::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange && isReadOnly())
+        setTextInteractionFlags(textInteractionFlags() | Qt::TextSelectableByKeyboard);
+}
+
+// Qt keeps a read-only caret lit without a flash; here it flashes as in an editable
+// pane, drawn with no width in the dark half of each flash.
+void Memo::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (isReadOnly())
+        LightCaret();
+}
+
+void Memo::focusOutEvent(QFocusEvent* event)
+{
+    blink_.stop();
+    SetCaretLit(true);
+    QPlainTextEdit::focusOutEvent(event);
+}
+
+void Memo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blink_.timerId())
+        SetCaretLit(!caretLit_);
+    else
+        QPlainTextEdit::timerEvent(event);
+}
+
+void Memo::LightCaret()
+{
+    SetCaretLit(true);
+    const int flash = QApplication::cursorFlashTime();
+    if (flash >= 2)
+        blink_.start(flash / 2, this);
+}
+
+void Memo::SetCaretLit(bool lit)
+{
+    if (lit == caretLit_)
+        return;
+    caretLit_ = lit;
+    setCursorWidth(lit ? -1 : 0); // -1: the style's width
+    viewport()->update();
 }
 
 int Memo::margin() const

@@ -2,8 +2,10 @@
 // A multi-line text pane. Its text is handled as the program's files hold it: lines
 // joined by CR LF. maxLength counts a line break as its two characters CR LF; like the
 // program's files, the pane holds only what Windows-1251 can: whatever is typed,
-// pasted or dropped beyond either limit is refused with a beep.
+// pasted or dropped beyond either limit is refused with a beep. A read-only pane still
+// shows its caret when focused, and the keys move it through the text and select.
 
+#include <QBasicTimer>
 #include <QPlainTextEdit>
 
 class Memo : public QPlainTextEdit {
@@ -28,9 +30,20 @@ public:
     int margin() const;
     void setMargin(int pixels);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void Refuse(int position, int removed, int added);
+    // Lights the read-only pane's caret and starts its flash anew.
+    void LightCaret();
+    void SetCaretLit(bool lit);
 
     int maxLength_ = 0; // 0: no limit
     bool refusing_ = false;
+    QBasicTimer blink_;
+    bool caretLit_ = true;
 };

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The platform the real calendar runs on in a Wayland session that has an X display
+# (XWayland): Qt's xcb, whose window centres itself and keeps its own frame, unless the
+# user's QT_QPA_PLATFORM names another. What the program loaded tells: its memory map
+# lists the platform plugins Qt tried. Exit 77 when there is no display to test on.
+#
+#   platform.sh TERVALIA DORVANTA FIXTURE
+set -euo pipefail
+program=$1 dorvanta=$2 fixture=$3
+
+[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
+plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
+[ -e "$plugins/libqwayland-generic.so" ] ||
+  echo "NOTE: Qt's Wayland plugin (qt6-wayland) is not installed, so Qt could not have chosen it anyway"
+
+work=$(mktemp -d)
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+cd "$work"
+"$dorvanta" encode "$fixture" Dorvanta.dat
+fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
+
+# Starts the program in a Wayland session on 8 March 2010; prints the platform plugins
+# it loaded once one of them is in, and whether its window is on the X display.
+run() {
+  env "$@" WAYLAND_DISPLAY=wayland-tervalia-test XDG_SESSION_TYPE=wayland \
+    faketime '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1 &
+  local wrapper=$! loaded='' on_x=no
+  for _ in $(seq 300); do
+    pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
+    [ -n "$pid" ] && loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
+    if [ -n "$loaded" ]; then
+      # Only an xcb window can reach the X display; there it must come up.
+      if [[ $loaded == *libqxcb* ]]; then
+        for _ in $(seq 300); do
+          xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && { on_x=yes; break; }
+          sleep 0.1
+        done
+      fi
+      break
+    fi
+    sleep 0.1
+  done
+  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then fail "the program did not run"; fi
+  kill "$pid"
+  wait "$wrapper" 2>/dev/null || true
+  pid=
+  echo "$loaded| window on X: $on_x"
+}
+
+# user's platform | plugins loaded | window on X
+while IFS='|' read -r chosen wanted window; do
+  if [ -n "$chosen" ]; then got=$(run QT_QPA_PLATFORM="$chosen"); else got=$(run -u QT_QPA_PLATFORM); fi
+  [ "$got" = "$wanted| window on X: $window" ] || fail "QT_QPA_PLATFORM='$chosen': loaded $got"
+done <<'ROWS'
+|platforms/libqxcb |yes
+offscreen|platforms/libqoffscreen |no
+ROWS
+echo "PASS: xcb beside Wayland, the user's choice first"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The site link through the installed launcher and the real program on a moved clock:
+# the URL opener it starts (a stand-in xdg-open first in PATH, which records what it
+# sees) gets the site, the real clock and the user's own environment, nothing of
+# libfaketime. Exit 77 when there is no display to test on.
+#
+#   launcher_browser.sh BUILD_DIR SITE_URL
+set -euo pipefail
+build=$1 site=$2
+
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v faketime >/dev/null; then
+  echo "SKIP: needs a display, xdotool and faketime"
+  exit 77
+fi
+work=$(mktemp -d)
+launcher_pid='' program=''
+cleanup() {
+  [ -z "$program" ] || kill "$program" 2>/dev/null || true
+  [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
+
+DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
+mkdir "$work/bin" "$work/home"
+cat >"$work/bin/xdg-open" <<'OPENER'
+#!/bin/sh
+# Records its address, its clock and its environment, NUL-separated as env prints it.
+echo "$*" >"$TEST_OPENED.url"
+date +%s >"$TEST_OPENED.clock"
+env -0 >"$TEST_OPENED.env"
+OPENER
+chmod +x "$work/bin/xdg-open"
+
+# The environment a user starts the launcher with; a row adds to it.
+user=(HOME="$work/home" PATH="$work/bin:$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 TEST_OPENED="$work/opened")
+[ -z "${ASAN_OPTIONS:-}" ] || user+=(ASAN_OPTIONS="$ASAN_OPTIONS")
+# What tells an environment apart besides the user's values: the shells on the way set these.
+shells_own='^(PWD|OLDPWD|SHLVL|_)='
+environment() { tr '\0' '\n' | grep -Ev "$shells_own" | sort; }
+
+# Clicks the site link of the running program, then ends it.
+click_the_link() {
+  local window=""
+  for _ in $(seq 300); do
+    program=$(pgrep -n -P "$launcher_pid" -f -- libexec/tervalia/tervalia || true)
+    [ -n "$program" ] && window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "the calendar's window did not appear"
+  tr '\0' '\n' <"/proc/$program/environ" | grep -q '^FAKETIME=' || fail "the program runs on the real clock, so this tells nothing"
+  # The link " Сайт" lies at 656,569 in the window, 27 x 13. A window just shown may
+  # miss a click, so it is clicked again until the opener has run.
+  for _ in $(seq 10); do
+    xdotool mousemove --window "$window" 669 575 click 1
+    for _ in $(seq 30); do
+      [ -s "$work/opened.env" ] && break 2
+      sleep 0.1
+    done
+  done
+  kill "$program"
+  wait "$launcher_pid" 2>/dev/null || true
+  program='' launcher_pid=''
+  [ -s "$work/opened.env" ] || fail "the link started no URL opener"
+}
+
+# The user's own additions to the environment, one row a start.
+while read -r -a own; do
+  rm -f "$work"/opened.*
+  env -i "${user[@]}" "${own[@]}" env -0 | environment >"$work/expected"
+  env -i "${user[@]}" "${own[@]}" "$work/root/usr/bin/tervalia" --date 08.03 >"$work/log" 2>&1 &
+  launcher_pid=$!
+  click_the_link
+  row="with ${own[*]:-nothing of the user}"
+  [ "$(cat "$work/opened.url")" = "$site" ] || fail "$row: the opener was given $(cat "$work/opened.url")"
+  drift=$(($(date +%s) - $(cat "$work/opened.clock")))
+  [ "${drift#-}" -lt 120 ] || fail "$row: the opener's clock is $drift s behind"
+  environment <"$work/opened.env" >"$work/got"
+  diff -u "$work/expected" "$work/got" || fail "$row: the opener's environment is not the user's"
+done <<'ROWS'
+
+LD_PRELOAD=libm.so.6 FAKETIME=+1d
+ROWS
+echo "launcher browser: the opener has the user's clock and environment"
