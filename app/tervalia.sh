@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
+# Usage: tervalia [--date DD.MM] [--real-clock]
+#        tervalia --help | --version
+#
 # Starts the calendar the way a user starts it: in the user's own calendar folder
 # ($XDG_DATA_HOME/tervalia, by default ~/.local/share/tervalia), whose Dorvanta.dat is
 # copied from the pristine calendar on the first start only and never overwritten
 # afterwards, since it holds the user's notes. The calendar lives in 2010, so in any
 # other year the clock is moved to today's day and month of 2010 with libfaketime.
 #
-#   tervalia [--date DD.MM] [--real-clock]
-#
 #   --date DD.MM   start on this day of 2010 instead of today's day and month
 #   --real-clock   leave the clock alone (outside 2010 the calendar says so and ends)
+#   --version      print the version and end
+#   -h, --help     print this help and end
 set -euo pipefail
+version=@PROJECT_VERSION@ # the build writes it into the installed copy
 
 here=$(cd "$(dirname "$(readlink -f "$0")")" && pwd)
 program=${TERVALIA_PROGRAM:-$here/../libexec/tervalia/tervalia}
@@ -28,7 +32,8 @@ while [ $# -gt 0 ]; do
     date -d "$day" >/dev/null 2>&1 || { echo "tervalia: $2 is no day of 2010" >&2; exit 2; }
     shift 2 ;;
   --real-clock) real=1; shift ;;
-  -h|--help) sed -n '2,14s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  -h|--help) sed -n '2,/^[^#]/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+  --version) echo "tervalia $version"; exit 0 ;;
   *) echo "tervalia: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done

@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Debian package into a temporary folder and reads it with dpkg-deb: exactly
-# the expected files, the launcher and the tools executable, the dependencies a fresh
-# Debian 12 needs, and no maintainer scripts (so removing the package touches nothing
-# outside its own files, above all not the users' calendars). Exit 77 without
-# dpkg-deb or dpkg-shlibdeps.
+# Reads the Debian package that package_build.sh made, with dpkg-deb and readelf:
+# exactly the expected files, the launcher and the tools executable, the dependencies a
+# fresh Debian 12 needs, no maintainer scripts (so removing the package touches nothing
+# outside its own files, above all not the users' calendars), and binaries hardened as
+# Debian's are. Exit 77 without dpkg-deb or readelf, or when no package was built.
 #
-#   package.sh BUILD_DIR CPACK
+#   package.sh DEB_DIR
 set -euo pipefail
-build=$1 cpack=$2
+dir=$1
 
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb readelf; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack failed"; }
-debs=("$work"/tervalia_*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "cpack made no single tervalia_*.deb"; fi
+debs=("$dir"/tervalia_*.deb)
+[ -f "${debs[0]}" ] || { echo "SKIP: no package was built (see install_package_build)"; exit 77; }
+[ ${#debs[@]} -eq 1 ] || fail "more than one tervalia_*.deb in $dir"
 deb=${debs[0]}
 dpkg-deb -I "$deb"
 
@@ -30,9 +29,20 @@ cat >"$work/expected" <<'FILES'
 -rwxr-xr-x ./usr/bin/tervalia
 -rwxr-xr-x ./usr/libexec/tervalia/tervalia
 -rw-r--r-- ./usr/share/applications/tervalia.desktop
+-rw-r--r-- ./usr/share/doc/tervalia/changelog.gz
+-rw-r--r-- ./usr/share/doc/tervalia/copyright
+-rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/22x22/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/tervalia.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/tervalia.png
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/tervalia.svg
 -rw-r--r-- ./usr/share/man/man1/dorvanta.1.gz
 -rw-r--r-- ./usr/share/man/man1/tervalia.1.gz
+-rw-r--r-- ./usr/share/man/ru/man1/tervalia.1.gz
 -rw-r--r-- ./usr/share/metainfo/org.example.tervalia.metainfo.xml
 -rw-r--r-- ./usr/share/tervalia/Dorvanta.dat
 FILES
@@ -48,5 +58,20 @@ members=$(dpkg-deb -I "$deb" | awk '/^ +[0-9]+ bytes, +[0-9]+ lines/ { print $5 
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' ') "
 for needed in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libstdc++6 libc6 faketime fonts-paratype; do
   [[ $depends == *" $needed "* ]] || fail "Depends lacks $needed:$depends"
+done
+
+# The binaries as Debian hardens them: relocations read-only after immediate binding,
+# checked libc calls, no run path of their own, no compiler notes left after stripping.
+dpkg-deb -x "$deb" "$work/root"
+for binary in usr/bin/dorvanta usr/libexec/tervalia/tervalia; do
+  elf=$work/root/$binary
+  dynamic=$(readelf -dW "$elf") symbols=$(readelf --dyn-syms -W "$elf")
+  grep -q GNU_RELRO <<<"$(readelf -lW "$elf")" || fail "$binary has no read-only relocations"
+  grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic" || fail "$binary is not bound at start"
+  ! grep -E '\((RUNPATH|RPATH)\)' <<<"$dynamic" || fail "$binary has a run path"
+  checked=$(grep -Eo '__[a-z0-9_]+_chk' <<<"$symbols" | grep -v '^__stack_chk' || true)
+  [ -n "$checked" ] || fail "$binary calls no checked libc function"
+  grep -q __stack_chk_fail <<<"$symbols" || fail "$binary has no stack protector"
+  ! readelf -SW "$elf" | grep -E ' \.(comment|note) ' || fail "$binary keeps sections a stripped binary does not need"
 done
 echo "package: all checks passed"

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Re-creates every rendered picture, glyph and the icon in this folder from
+# Re-creates every rendered picture, glyph and icon in this folder from
 # the sources beside it. Safe to run again and again: the same sources give
 # the same files.
 #
@@ -39,3 +39,10 @@ gifts 615 798
 SIZES
 
 python3 glyphs.py glyphs.txt .
+
+# The icon of menus and software centres at every size of the hicolor theme, drawn from
+# icon.svg (which is also installed as the scalable one); the window keeps icon.png.
+mkdir -p icons
+for size in 16 22 24 32 48 64 128 256; do
+  rsvg-convert --width "$size" --height "$size" --output "icons/${size}x${size}.png" icon.svg
+done
