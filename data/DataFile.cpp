@@ -219,9 +219,9 @@ std::error_code AppendLocked(int fd, std::string_view logicalLine)
     if (!error && ::fsync(fd) != 0)
         error = LastError();
     if (error) {
-        // Take back whatever part of the line went out.
-        (void)::ftruncate(fd, end);
-        (void)::fsync(fd);
+        // Take back whatever part of the line went out; the error at hand is the one to tell.
+        if (::ftruncate(fd, end) == 0)
+            ::fsync(fd);
     }
     return error;
 }

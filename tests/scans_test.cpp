@@ -312,8 +312,9 @@ TEST(ScanFile, AFileCutWhileReadEndsWithTheShrinking)
     for (const bool map : {true, false}) {
         int fills = 0;
         const auto cutOnTheSecondFill = [&] {
-            if (++fills == 2)
-                ::truncate(path.c_str(), 4096);
+            if (++fills == 2) {
+                ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+            }
         };
         LineReader::SetMappingForTests(map);
         LineReader::SetBufferSizeForTests(64 * 1024);

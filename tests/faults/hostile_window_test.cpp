@@ -259,8 +259,9 @@ private slots:
         int fills = 0;
         tervalia::LineReader::SetBufferSizeForTests(64 * 1024);
         tervalia::LineReader::SetFillHookForTests([&] {
-            if (++fills == 2)
-                ::truncate(window.DataFile().c_str(), 8192);
+            if (++fills == 2) {
+                QCOMPARE(::truncate(window.DataFile().c_str(), 8192), 0);
+            }
         });
         Click(window, "BitBtn3");
         QCOMPARE(window.Lines("Memo3").size() < 20000, true);
@@ -322,8 +323,7 @@ private slots:
                 ::close(release[1]);
                 if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
                     ::_exit(1);
-                (void)::read(release[0], &c, 1);
-                ::_exit(0);
+                ::_exit(::read(release[0], &c, 1) == 0 ? 0 : 1);
             }
             ::close(ready[1]);
             ::close(release[0]);

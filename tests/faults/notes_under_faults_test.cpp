@@ -215,8 +215,7 @@ struct Holder {
             char c = 0;
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
                 ::_exit(1);
-            (void)::read(hold[0], &c, 1);
-            ::_exit(0);
+            ::_exit(::read(hold[0], &c, 1) == 0 ? 0 : 1);
         }
         ::close(ready[1]);
         ::close(hold[0]);
@@ -313,10 +312,9 @@ TEST(NotesUnderFaults, AFileCutDuringAnAppendIsSaidToHaveShrunk)
     const pid_t cutter = ::fork();
     if (cutter == 0) {
         const int fd = ::open(path.c_str(), O_WRONLY);
-        for (;;) {
-            (void)::ftruncate(fd, 100);
-            (void)::pwrite(fd, big.data(), big.size(), 0);
+        while (::ftruncate(fd, 100) == 0 && ::pwrite(fd, big.data(), big.size(), 0) > 0) {
         }
+        ::_exit(1);
     }
     std::set<std::string> seen;
     for (int i = 0; i < 300; ++i)
