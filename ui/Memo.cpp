@@ -29,7 +29,10 @@ void Memo::AddLines(const QStringList& lines)
 
 QString Memo::Text() const
 {
-    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The raw text, for the plain text would turn a no-break space into a blank.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 qsizetype Memo::StoredLength(const QString& text)

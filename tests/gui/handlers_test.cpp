@@ -227,6 +227,32 @@ private slots:
         QVERIFY(window.Empty("Memo4"));
     }
 
+    void aNoBreakSpaceIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("between words") << QStringLiteral("10\u00a0000 рублей");
+        QTest::newRow("nothing else") << QStringLiteral("\u00a0\u00a0");
+        QTest::newRow("around a blank") << QStringLiteral("\u00a0 \u00a0");
+    }
+
+    void aNoBreakSpaceIsStoredAsTyped()
+    {
+        QFETCH(QString, typed);
+        CalendarWindow window(Date{2010, 1, 1});
+        QVERIFY(window.ShowAndActivate());
+        TypeEntry(window, QStringLiteral("10.03"));
+        auto* memo = window.Find<Memo>("Memo4");
+        testsupport::Type(memo, typed);
+        QCOMPARE(memo->Text(), typed);
+        Click(window, "BitBtn1");
+        QCOMPARE(window.TakeMessages(), QStringList{QStringLiteral("Заметка записана!")});
+        const std::string stored = ReadBytes(window.DataFile());
+        const std::string line = tervalia::EncodeLine("*C10.03 " + Cp(typed.toStdString())) + "\r\n";
+        QVERIFY(stored.size() >= line.size());
+        QCOMPARE(stored.substr(stored.size() - line.size()), line);
+        QVERIFY(Cp(typed.toStdString()).find('\xA0') != std::string::npos);
+    }
+
     void aFullNoteGivesA136CharacterLine()
     {
         CalendarWindow window(Date{2010, 1, 1});
