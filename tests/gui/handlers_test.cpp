@@ -385,6 +385,20 @@ private slots:
         }
     }
 
+    void aHeaderWithANulIsReportedWhole()
+    {
+        auto lines = testsupport::FixtureLines("calendar.txt");
+        lines.insert(lines.begin(), {std::string("*D\0" "1.29", 7), "загадка"});
+        CalendarWindow window(Date{2010, 3, 8}, lines);
+        QVERIFY(window.ShowAndActivate());
+        testsupport::Type(window.Find<QLineEdit>("Edit5"), QStringLiteral("загадка"));
+        Click(window, "BitBtn5");
+        QCOMPARE(window.Messages().size(), std::size_t{1});
+        QCOMPARE(window.Messages().back().kind, tervalia::MessageKind::Error);
+        QCOMPARE(window.Messages().back().text, QStringLiteral("'29.\\x001.2010' is not a valid date"));
+        QCOMPARE(window->ShownDate(), std::string("08.03.2010"));
+    }
+
     void afterAFailedSearchThePagesTurnFromThePageShown()
     {
         CalendarWindow window(Date{2010, 3, 8});
