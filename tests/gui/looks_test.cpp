@@ -155,6 +155,34 @@ private slots:
         QCOMPARE(At(image, captionEnd + 3, line), dark);
     }
 
+    // Where group boxes overlap, the later one paints its whole rectangle over the other.
+    void aLaterGroupBoxCoversAnEarlierOne_data()
+    {
+        QTest::addColumn<QRect>("covered"); // window pixels that show only the later box's face
+        QTest::newRow("GroupBox4 over the foot of GroupBox2") << QRect(464, 562, 232, 6);
+        QTest::newRow("GroupBox4 over the right edge of GroupBox2") << QRect(696, 562, 1, 7);
+        QTest::newRow("GroupBox2 over the corner of GroupBox1") << QRect(352, 568, 1, 1);
+    }
+
+    void aLaterGroupBoxCoversAnEarlierOne()
+    {
+        QFETCH(QRect, covered);
+        CalendarWindow window(Date{2010, 3, 8});
+        const QImage image = Grab(window);
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        QStringList others;
+        for (int y = covered.top(); y <= covered.bottom(); ++y)
+            for (int x = covered.left(); x <= covered.right(); ++x)
+                if (At(image, x, y) != face)
+                    others << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(At(image, x, y).name());
+        QVERIFY2(others.isEmpty(), qPrintable(QStringLiteral("%1 pixels not the face: %2")
+                                                  .arg(others.size())
+                                                  .arg(others.mid(0, 4).join(QStringLiteral(", ")))));
+        // The later box's own frame begins right below: GroupBox4 keeps its etched top line.
+        if (covered.top() == 562)
+            QCOMPARE(At(image, 500, 568), QApplication::palette().color(QPalette::Dark));
+    }
+
     void picturesShowFromTheirTopLeftCorner()
     {
         CalendarWindow window(Date{2010, 3, 8});
