@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -181,6 +182,48 @@ private slots:
         // The later box's own frame begins right below: GroupBox4 keeps its etched top line.
         if (covered.top() == 562)
             QCOMPARE(At(image, 500, 568), QApplication::palette().color(QPalette::Dark));
+    }
+
+    // The window carries the faces it uses: hiding the system's PT Sans changes no pixel.
+    void theSameLookWithoutTheSystemsPtSans()
+    {
+        testsupport::TempDir dir;
+        const std::string hiding = dir.File("no-pt-sans.conf");
+        testsupport::WriteBytes(hiding, R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><pattern>
+    <patelt name="family"><string>PT Sans</string></patelt>
+  </pattern></rejectfont></selectfont>
+</fontconfig>
+)");
+        const auto grab = [&](const QString& png, bool hidden, QString& said) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            if (hidden)
+                environment.insert(QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(hiding));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(GRAB_WINDOW_PATH), {png});
+            const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                             process.exitCode() == 0;
+            said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+            return ran ? QImage(png).convertToFormat(QImage::Format_RGB32) : QImage();
+        };
+        QString withSystem, withoutSystem;
+        const QImage with = grab(QString::fromStdString(dir.File("with.png")), false, withSystem);
+        const QImage without = grab(QString::fromStdString(dir.File("without.png")), true, withoutSystem);
+        QVERIFY(!with.isNull() && !without.isNull());
+        if (withSystem != QStringLiteral("system PT Sans: yes"))
+            QSKIP("The system has no PT Sans to hide (Debian package fonts-paratype)");
+        QCOMPARE(withoutSystem, QStringLiteral("system PT Sans: no"));
+        QCOMPARE(with.size(), QSize(700, 583));
+        QCOMPARE(without.size(), with.size());
+        int differing = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                differing += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+        QCOMPARE(differing, 0);
     }
 
     void picturesShowFromTheirTopLeftCorner()

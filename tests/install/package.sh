@@ -30,6 +30,7 @@ cat >"$work/expected" <<'FILES'
 -rwxr-xr-x ./usr/bin/tervalia
 -rwxr-xr-x ./usr/libexec/tervalia/tervalia
 -rw-r--r-- ./usr/share/applications/tervalia.desktop
+-rw-r--r-- ./usr/share/doc/tervalia/PT-Sans-LICENSE
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/tervalia.png
 -rw-r--r-- ./usr/share/man/man1/dorvanta.1.gz
 -rw-r--r-- ./usr/share/man/man1/tervalia.1.gz
