@@ -4,6 +4,7 @@
 #include "Cp1251.h"
 #include "DataFile.h"
 #include "Dates.h"
+#include "DialogFrame.h"
 #include "Failures.h"
 #include "Looks.h"
 #include "Messages.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include <array>
 
@@ -133,16 +135,27 @@ bool TMain::eventFilter(QObject* watched, QEvent* event)
 void TMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Still unmapped here, so the window manager reads the frame from the start.
+    SetFixedDialogFrame(this);
     if (!shown_) {
         shown_ = true;
-        // Centred on the primary screen by the window's outer size.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QSize outer = frameGeometry().size();
-        move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
-             screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+        Centre();
         // Without a window manager nobody else would give the new window the focus.
         activateWindow();
     }
+}
+
+void TMain::Centre()
+{
+    // Centred on the primary screen by the window's outer size, frame included. The
+    // frame is asked of the window system each time (the widget's own idea of it may
+    // lag behind what the window manager has just said).
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+                        screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TMain::changeEvent(QEvent* event)
@@ -151,6 +164,8 @@ void TMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
         // Once only: closing a message box gives the focus back without a new activation.
         activated_ = true;
+        // The frame a window manager puts around the window is known only now.
+        Centre();
         QMetaObject::invokeMethod(this, [this] { Run(&TMain::FormActivate); }, Qt::QueuedConnection);
     }
 }

@@ -54,6 +54,8 @@ private:
     // the program once the running handler has returned.
     void RequestClose();
 
+    // Places the window in the middle of the primary screen.
+    void Centre();
     void TurnPage(int days);
     // The two stages of the day-month entry check; false when the entry was rejected
     // (the message shown, the focus moved).
