@@ -18,9 +18,10 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 xvfb= wm= wrapper=
 cleanup() {
-  [ -n "$wrapper" ] && pkill -P "$wrapper" 2>/dev/null; [ -n "$wrapper" ] && kill "$wrapper" 2>/dev/null
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  set +e
+  [ -n "$wrapper" ] && stop
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -31,7 +32,7 @@ fail() {
 }
 
 # A display of its own, of a known size, that the server picks among the free ones.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
