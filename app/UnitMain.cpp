@@ -16,7 +16,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QMouseEvent>
 #include <QUrl>
 #include <QWindow>
 
@@ -93,7 +92,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     connect(ui->BitBtn4, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn4Click); });
     connect(ui->BitBtn5, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn5Click); });
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TMain::Button1Click); });
-    ui->Label12->installEventFilter(this);
+    connect(ui->Label12, &LinkLabel::clicked, this, [this] { Run(&TMain::Label12Click); });
 
     // No element is named to take the focus first: the first tab stop takes it.
     ui->Memo5->setFocus();
@@ -122,14 +121,6 @@ void TMain::RequestClose()
         return;
     }
     closeRequested_ = true;
-}
-
-bool TMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->Label12 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        Run(&TMain::Label12Click);
-    return QWidget::eventFilter(watched, event);
 }
 
 void TMain::showEvent(QShowEvent* event)
