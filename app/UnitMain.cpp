@@ -93,6 +93,9 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     connect(ui->BitBtn5, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn5Click); });
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TMain::Button1Click); });
     connect(ui->Label12, &LinkLabel::clicked, this, [this] { Run(&TMain::Label12Click); });
+    // Enter in a field does what its button beside it does.
+    connect(ui->Edit5, &QLineEdit::returnPressed, ui->BitBtn5, &QPushButton::click);
+    connect(ui->MaskEdit1, &QLineEdit::returnPressed, ui->BitBtn4, &QPushButton::click);
 
     // No element is named to take the focus first: the first tab stop takes it.
     ui->Memo5->setFocus();

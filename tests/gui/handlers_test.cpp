@@ -409,6 +409,42 @@ private slots:
         QCOMPARE(window->ShownDate(), std::string("09.03.2010"));
     }
 
+    // --- Enter
+
+    void enterInAFieldDoesWhatItsButtonDoes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("search") << "Edit5" << "Тарас" << "10.03.2010" << QStringList();
+        QTest::newRow("search, not found") << "Edit5" << "нигде" << "02.02.2010"
+                                           << QStringList{QStringLiteral("Фрагмент не найден!")};
+        QTest::newRow("go to a date") << "MaskEdit1" << "0803" << "08.03.2010" << QStringList();
+        QTest::newRow("go to no date") << "MaskEdit1" << "" << "02.02.2010" << QStringList{QStringLiteral("Не введёна дата !")};
+        QTest::newRow("note: a new line") << "Memo4" << "строка" << "02.02.2010" << QStringList();
+    }
+
+    void enterInAFieldDoesWhatItsButtonDoes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        CalendarWindow window(Date{2010, 2, 2});
+        QVERIFY(window.ShowAndActivate());
+        window.TakeMessages();
+        const std::string before = ReadBytes(window.DataFile());
+        auto* widget = window.Find<QWidget>(field.toLatin1().constData());
+        widget->setFocus();
+        if (auto* entry = qobject_cast<MaskedDateEdit*>(widget))
+            entry->setCursorPosition(0);
+        testsupport::Type(widget, typed + QLatin1Char('\n'));
+        QTEST(window.TakeMessages(), "messages");
+        QTEST(QString::fromStdString(window->ShownDate()), "shown");
+        if (field == QStringLiteral("Memo4"))
+            QCOMPARE(window.Find<Memo>("Memo4")->Text(), typed + QStringLiteral("\r\n"));
+        QCOMPARE(ReadBytes(window.DataFile()), before);
+    }
+
     // --- the hidden conversion button
 
     void convert_data()
