@@ -1,6 +1,7 @@
 // What a screen reader is told of the window, through Qt's accessibility interfaces:
 // the date of the page with the meaning of its red, the date field's five positions,
-// the site link, and a name or text for every element that shows a text.
+// and a name or text for every element that shows a text. (The site link as a screen
+// reader presses it: looks_test, beside the link's other tests.)
 
 #include "BevelPanel.h"
 #include "Looks.h"
@@ -10,7 +11,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QTest>
 
@@ -44,14 +44,6 @@ QString WholeText(QWidget* widget)
 }
 
 } // namespace
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    int opened = 0;
-public slots:
-    void open(const QUrl&) { ++opened; }
-};
 
 class AccessibilityTest : public QObject {
     Q_OBJECT
@@ -120,21 +112,6 @@ private slots:
         QCOMPARE(Of(field)->textInterface()->cursorPosition(), field->cursorPosition());
         QCOMPARE(Of(field)->role(), QAccessible::EditableText);
         QCOMPARE(Name(field), QStringLiteral("дата (дд.мм):"));
-    }
-
-    void theSiteLinkIsALinkThatCanBePressed()
-    {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        CalendarWindow window(Date{2010, 3, 8});
-        auto* link = window.Find<QWidget>("Label12");
-        QAccessibleInterface* iface = Of(link);
-        QCOMPARE(iface->role(), QAccessible::Link);
-        QCOMPARE(Name(link), QStringLiteral("Сайт программы"));
-        QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.opened, 1);
     }
 
     // Whatever shows a text says it: as its name, or as the text it holds.

@@ -7,6 +7,7 @@
 #include "PictureButton.h"
 #include "support/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -346,6 +347,22 @@ private slots:
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first().host(), QStringLiteral("tervalia.example.org"));
         QCOMPARE(window.TakeMessages(), QStringList());
+    }
+
+    // A screen reader hears a link, and can press it.
+    void theSiteLinkIsALinkThatCanBePressed()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        CalendarWindow window(Date{2010, 3, 8});
+        auto* link = window.Find<QWidget>("Label12");
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Сайт программы"));
+        QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened.size(), 1);
     }
 
     void theDateFieldsKeys_data()
