@@ -18,8 +18,11 @@ program, folder = sys.argv[1], sys.argv[2]
 
 # The pages in turn: what the left page says (year, month, day, weekday), the words
 # for the red of the day and of the weekday, and texts that must be somewhere on it.
+# The panes, named by their headings, and the notes pane are on every page.
+PANES = ["Что отмечаем?", "Именины:", "Юмор", "Технология", "Заметка на сегодня (читаем)"]
 PAGES = [
-    (("2010", "Март", "6", "Суббота"), "", "выходной", ["Суббота в марте"]),
+    (("2010", "Март", "6", "Суббота"), "", "выходной",
+     ["Суббота в марте", "Тимофей", "Шутка субботы", "Совет субботы", "07:31", "18:09", "10:38"]),
     (("2010", "Март", "7", "Воскресенье"), "", "выходной", ["Воскресенье в марте"]),
     (("2010", "Март", "8", "Понедельник"), "праздник", "",
      ["Международный женский день", "07:20", "18:25", "11:05", "Купить цветы"]),
@@ -95,6 +98,9 @@ def check_page(frame, said, day_red, weekday_red, texts):
         description = labelled(frame, name)[0][3]
         if description != words:
             fail("%r is described as %r, not %r" % (name, description, words))
+    for pane in PANES:
+        if not any(n[1] == "text" and n[2] == pane for n in everything):
+            fail("there is no pane %r" % pane)
     for text in texts:
         if not any(text in n[2] or text in n[4] for n in everything):
             fail("the page of %s %s does not hold %r" % (day, month, text))

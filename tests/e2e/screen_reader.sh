@@ -27,7 +27,8 @@ cleanup() {
 trap cleanup EXIT
 
 {
-  printf '%s\n' '*D03.06' 'Суббота в марте' '*D03.07' 'Воскресенье в марте'
+  printf '%s\n' '*D03.06' 'Суббота в марте' '*I' 'Тимофей' '*A' 'Шутка субботы' '*T' 'Совет субботы' \
+    '*H' '07:31 18:09 10:38' '*D03.07' 'Воскресенье в марте'
   cat "$fixture"
 } >"$work/calendar.txt"
 "$dorvanta" encode "$work/calendar.txt" "$work/Dorvanta.dat"
