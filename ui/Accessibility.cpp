@@ -77,7 +77,7 @@ public:
     void removeSelection(int) override { Field()->deselect(); }
     void setSelection(int, int start, int end) override { Field()->setSelection(start, end - start); }
 
-    // The field shows its positions as typed: the caret's place tells where they begin.
+    // Where a position stands on screen, measured from the caret, whose place Qt knows.
     QRect characterRect(int offset) const override
     {
         const MaskedDateEdit* field = Field();

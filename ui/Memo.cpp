@@ -31,8 +31,8 @@ QString Memo::Text() const
 {
     // The raw text, for the plain text would turn a no-break space into a blank.
     QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"))
+        .replace(QChar::LineSeparator, QStringLiteral("\r\n"));
 }
 
 qsizetype Memo::StoredLength(const QString& text)
