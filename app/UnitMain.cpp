@@ -4,6 +4,7 @@
 #include "Cp1251.h"
 #include "DataFile.h"
 #include "Dates.h"
+#include "DialogFrame.h"
 #include "FileFailures.h"
 #include "Looks.h"
 #include "Messages.h"
@@ -15,8 +16,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QMouseEvent>
 #include <QUrl>
+#include <QWindow>
 
 #include <array>
 
@@ -110,7 +111,10 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     connect(ui->BitBtn4, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn4Click); });
     connect(ui->BitBtn5, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn5Click); });
     connect(ui->Button1, &QPushButton::clicked, this, [this] { Run(&TMain::Button1Click); });
-    ui->Label12->installEventFilter(this);
+    connect(ui->Label12, &LinkLabel::clicked, this, [this] { Run(&TMain::Label12Click); });
+    // Enter in a field does what its button beside it does.
+    connect(ui->Edit5, &QLineEdit::returnPressed, ui->BitBtn5, &QPushButton::click);
+    connect(ui->MaskEdit1, &QLineEdit::returnPressed, ui->BitBtn4, &QPushButton::click);
 
     // No element is named to take the focus first: the first tab stop takes it.
     ui->Memo5->setFocus();
@@ -141,27 +145,30 @@ void TMain::RequestClose()
     closeRequested_ = true;
 }
 
-bool TMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->Label12 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-        Run(&TMain::Label12Click);
-    return QWidget::eventFilter(watched, event);
-}
-
 void TMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Still unmapped here, so the window manager reads the frame from the start.
+    SetFixedDialogFrame(this);
     if (!shown_) {
         shown_ = true;
-        // Centred on the primary screen by the window's outer size.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QSize outer = frameGeometry().size();
-        move(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
-             screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+        Centre();
         // Without a window manager nobody else would give the new window the focus.
         activateWindow();
     }
+}
+
+void TMain::Centre()
+{
+    // Centred on the primary screen by the window's outer size, frame included. The
+    // frame is asked of the window system each time (the widget's own idea of it may
+    // lag behind what the window manager has just said).
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize outer = size().grownBy(frame);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
+                        screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
+    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TMain::changeEvent(QEvent* event)
@@ -170,6 +177,8 @@ void TMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
         // Once only: closing a message box gives the focus back without a new activation.
         activated_ = true;
+        // The frame a window manager puts around the window is known only now.
+        Centre();
         QMetaObject::invokeMethod(this, [this] { Run(&TMain::FormActivate); }, Qt::QueuedConnection);
     }
 }

@@ -33,7 +33,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -54,6 +53,8 @@ private:
     // the program once the running handler has returned.
     void RequestClose();
 
+    // Places the window in the middle of the primary screen.
+    void Centre();
     void TurnPage(int days);
     // The two stages of the day-month entry check; false when the entry was rejected
     // (the message shown, the focus moved).

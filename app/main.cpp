@@ -2,13 +2,15 @@
 
 #include "Browser.h"
 #include "Looks.h"
-#include "Messages.h"
 #include "UnitMain.h"
 
 #include <QApplication>
 #include <QIcon>
 
+#include <clocale>
 #include <csignal>
+#include <cstring>
+#include <langinfo.h>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -26,7 +28,15 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int count = static_cast<int>(args.size()) - 1;
     QApplication app(count, args.data());
-    QApplication::setApplicationDisplayName(tervalia::kApplicationTitle);
+    // Xlib writes the caption's WM_NAME in the characters of the locale, from the UTF-8
+    // that Qt gives it: under a locale of another encoding (C, POSIX) a window manager
+    // reading WM_NAME would show "Ð¢ÐµÑ...". Qt has just set the locale; Xlib reads it
+    // when the window is created.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // No application display name: Qt would add it to the window's caption, which a
+    // window manager then shows as "Тервалия  — Тервалия". The message boxes carry
+    // the application title themselves.
     QApplication::setDesktopFileName(QStringLiteral("tervalia"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.png")));
     looks::ApplyToApplication(app);

@@ -56,6 +56,29 @@ bool ReadNumber(std::string_view text, std::size_t& at, int& value) noexcept
     return at > start;
 }
 
+// The text as an error message quotes it: whole, for it may come from a file line
+// with a NUL inside, which would end the message there, and with its control bytes
+// made visible, as \r, \n or \xNN (a backslash doubled, so nothing reads two ways).
+std::string Quoted(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            quoted += "\\\\";
+        else if (c == '\r')
+            quoted += "\\r";
+        else if (c == '\n')
+            quoted += "\\n";
+        else if (byte < 0x20 || byte == 0x7F)
+            quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 } // namespace
 
 bool IsValidDate(int year, int month, int day) noexcept
@@ -68,7 +91,7 @@ bool IsValidDate(int year, int month, int day) noexcept
 
 int StrToInt(std::string_view text)
 {
-    const auto fail = [&] { return ConversionError("'" + std::string(text) + "' is not a valid integer value"); };
+    const auto fail = [&] { return ConversionError(Quoted(text) + " is not a valid integer value"); };
     std::size_t at = 0;
     SkipBlanks(text, at);
     bool negative = false;
@@ -104,7 +127,7 @@ Date StrToDate(std::string_view text)
             ok = at < text.size() && text[at++] == '.';
     }
     if (!ok || at != text.size() || !IsValidDate(date.year, date.month, date.day))
-        throw ConversionError("'" + std::string(text) + "' is not a valid date");
+        throw ConversionError(Quoted(text) + " is not a valid date");
     return date;
 }
 

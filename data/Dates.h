@@ -1,7 +1,8 @@
 #pragma once
 // Date and number conversions of the calendar: date texts dd.mm.yyyy, day arithmetic,
 // the ISO weekday, and text to integer. A text that names no date or number is a
-// ConversionError whose text the window shows as it is.
+// ConversionError whose text the window shows as it is; the text quotes what failed
+// whole, its control bytes made visible ("'29.\x001.2010' is not a valid date").
 
 #include <stdexcept>
 #include <string>

@@ -45,6 +45,39 @@ INSTANTIATE_TEST_SUITE_P(Dates, BadDateTexts, testing::Values(
     "29.02.2010", "31.04.2010", "00.05.2010", "15.13.2010", "32.01.2010", "12.05", "12.05.2010x",
     "1 2.05.2010", "..2010", "", "ab.cd.2010"));
 
+struct QuotedText {
+    const char* name;
+    std::string text;
+    std::string quoted;
+};
+
+class TextsWithControlBytes : public testing::TestWithParam<QuotedText> {};
+
+// A file line may hold any byte: the message quotes it whole, nothing cut at a NUL.
+TEST_P(TextsWithControlBytes, AreQuotedWholeAndVisible)
+{
+    try {
+        StrToDate(GetParam().text);
+        FAIL();
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().quoted + " is not a valid date");
+    }
+    try {
+        StrToInt(GetParam().text);
+        FAIL();
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().quoted + " is not a valid integer value");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, TextsWithControlBytes, testing::Values(
+    QuotedText{"Nul", std::string("29.\0" "1.2010", 10), "'29.\\x001.2010'"},
+    QuotedText{"LineBreaks", "1\r\n", "'1\\r\\n'"},
+    QuotedText{"TabEscapeAndDelete", "\t\x1b\x7f", "'\\x09\\x1B\\x7F'"},
+    QuotedText{"BackslashDoubled", "1\\x00", "'1\\\\x00'"},
+    QuotedText{"CyrillicKept", "\xe4\xe0", "'\xe4\xe0'"}),
+    testsupport::CaseName());
+
 TEST(Dates, TextHasTwoDigitDayAndMonth)
 {
     EXPECT_EQ(DateToStr({2010, 3, 5}), "05.03.2010");

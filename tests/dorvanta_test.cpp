@@ -163,6 +163,15 @@ TEST(DorvantaSearch, FindsWhatTheWindowFinds)
     EXPECT_EQ(ran.err, "Фрагмент не найден!\n");
 }
 
+TEST(DorvantaSearch, QuotesAHeaderWithANulWhole)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), {std::string("*D\0" "1.29", 7), "загадка", "*D00.00"});
+    const auto ran = RunIn(dir, kTool + " search d.dat загадка");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "dorvanta: '29.\\x001.2010' is not a valid date\n");
+}
+
 struct Usage {
     const char* name;
     std::string args;

@@ -1,17 +1,32 @@
 #include "BevelPanel.h"
 
+#include "Accessibility.h"
 #include "Bevels.h"
+#include "Looks.h"
 
+#include <QAccessible>
 #include <QPainter>
+
+namespace {
+
+void Tell(QObject* panel, QAccessible::Event change)
+{
+    QAccessibleEvent event(panel, change);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
 
 BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibility();
 }
 
 void BevelPanel::setText(const QString& text)
 {
     text_ = text;
     update();
+    Tell(this, QAccessible::NameChanged);
 }
 
 void BevelPanel::setInnerBevel(bool on)
@@ -28,8 +43,21 @@ void BevelPanel::setColor(const QColor& color)
 
 void BevelPanel::setFontColor(const QColor& color)
 {
+    const QString words = ColourInWords();
     fontColor_ = color;
     update();
+    if (ColourInWords() != words)
+        Tell(this, QAccessible::DescriptionChanged);
+}
+
+void BevelPanel::setRedMeans(const QString& words)
+{
+    redMeans_ = words;
+}
+
+QString BevelPanel::ColourInWords() const
+{
+    return fontColor_ == looks::kRed ? redMeans_ : QString();
 }
 
 void BevelPanel::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 // A panel: its colour, a raised outer bevel, optionally a lowered inner bevel, and one
 // line of text centred in its own font and colour. Panels also hold other elements.
+// A screen reader reads the text, and hears what a red text means in words.
 
 #include <QColor>
 #include <QWidget>
@@ -11,6 +12,7 @@ class BevelPanel : public QWidget {
     Q_PROPERTY(bool innerBevel READ innerBevel WRITE setInnerBevel)
     Q_PROPERTY(QColor color READ color WRITE setColor)
     Q_PROPERTY(QColor fontColor READ fontColor WRITE setFontColor)
+    Q_PROPERTY(QString redMeans READ redMeans WRITE setRedMeans)
 
 public:
     explicit BevelPanel(QWidget* parent = nullptr);
@@ -25,6 +27,11 @@ public:
     // An invalid colour means the window text of the palette.
     QColor fontColor() const { return fontColor_; }
     void setFontColor(const QColor& color);
+    // What the red of the text means, for those who do not see it ("праздник").
+    QString redMeans() const { return redMeans_; }
+    void setRedMeans(const QString& words);
+    // The colour of the text in words: redMeans while the text is red, else nothing.
+    QString ColourInWords() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,4 +41,5 @@ private:
     bool innerBevel_ = false;
     QColor color_;
     QColor fontColor_;
+    QString redMeans_;
 };

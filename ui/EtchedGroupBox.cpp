@@ -8,6 +8,9 @@ constexpr int kCaptionIndent = 8;
 
 EtchedGroupBox::EtchedGroupBox(QWidget* parent) : QGroupBox(parent)
 {
+    // The box's colour fills its whole rectangle, so that it covers whatever an
+    // earlier element drew beneath it (GroupBox4 the foot of GroupBox2's frame).
+    setAutoFillBackground(true);
 }
 
 void EtchedGroupBox::paintEvent(QPaintEvent*)

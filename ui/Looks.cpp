@@ -1,14 +1,26 @@
 #include "Looks.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QWidget>
 
 namespace looks {
+namespace {
+
+void LoadEmbeddedFonts()
+{
+    for (const char* face : {":/fonts/PTS55F.ttf", ":/fonts/PTS75F.ttf"})
+        if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0)
+            qWarning("The font %s could not be loaded; the window takes what the system has.", face);
+}
+
+} // namespace
 
 void ApplyToApplication(QApplication& app)
 {
+    LoadEmbeddedFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     const QColor face(212, 208, 200);
     QPalette palette(Qt::black, face, Qt::white, QColor(128, 128, 128), QColor(160, 160, 160), Qt::black, Qt::white,

@@ -13,7 +13,9 @@ inline constexpr int kWindowFontPixels = 11;
 inline const QColor kRed(255, 0, 0);
 inline const QColor kBlack(0, 0, 0);
 
-// The classic style and palette, and the window font, for the whole program.
+// The classic style and palette, and the window font, for the whole program. The
+// faces of the font (PT Sans regular and bold) come from the program itself, so that
+// the window looks the same whatever fonts the system has.
 void ApplyToApplication(QApplication& app);
 
 // Gives every element whose definition carries the property "fontPixels" its font

@@ -1,5 +1,7 @@
 #include "MaskedDateEdit.h"
 
+#include "Accessibility.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -13,6 +15,7 @@ constexpr int kFirstMonthPosition = 3;
 
 MaskedDateEdit::MaskedDateEdit(QWidget* parent) : QLineEdit(parent)
 {
+    InstallAccessibility();
     setInputMask(QStringLiteral("00.00;_"));
     setMaxLength(5);
     restore_ = text();

@@ -34,7 +34,10 @@ void Memo::AddLines(const QStringList& lines)
 
 QString Memo::Text() const
 {
-    return toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // The raw text, for the plain text would turn a no-break space into a blank.
+    QString text = document()->toRawText();
+    return text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"))
+        .replace(QChar::LineSeparator, QStringLiteral("\r\n"));
 }
 
 qsizetype Memo::StoredLength(const QString& text)

@@ -20,7 +20,7 @@ public:
     void AddLine(const QString& line);
     // The same for many lines at once, much faster than one by one.
     void AddLines(const QStringList& lines);
-    // The whole text, lines joined by CR LF, nothing after the last line.
+    // The whole text as typed, lines joined by CR LF, nothing after the last line.
     QString Text() const;
     // Length as the file will hold it: a line break counts two.
     static qsizetype StoredLength(const QString& text);

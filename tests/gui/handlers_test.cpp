@@ -227,6 +227,32 @@ private slots:
         QVERIFY(window.Empty("Memo4"));
     }
 
+    void aNoBreakSpaceIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("between words") << QStringLiteral("10\u00a0000 рублей");
+        QTest::newRow("nothing else") << QStringLiteral("\u00a0\u00a0");
+        QTest::newRow("around a blank") << QStringLiteral("\u00a0 \u00a0");
+    }
+
+    void aNoBreakSpaceIsStoredAsTyped()
+    {
+        QFETCH(QString, typed);
+        CalendarWindow window(Date{2010, 1, 1});
+        QVERIFY(window.ShowAndActivate());
+        TypeEntry(window, QStringLiteral("10.03"));
+        auto* memo = window.Find<Memo>("Memo4");
+        testsupport::Type(memo, typed);
+        QCOMPARE(memo->Text(), typed);
+        Click(window, "BitBtn1");
+        QCOMPARE(window.TakeMessages(), QStringList{QStringLiteral("Заметка записана!")});
+        const std::string stored = ReadBytes(window.DataFile());
+        const std::string line = tervalia::EncodeLine("*C10.03 " + Cp(typed.toStdString())) + "\r\n";
+        QVERIFY(stored.size() >= line.size());
+        QCOMPARE(stored.substr(stored.size() - line.size()), line);
+        QVERIFY(Cp(typed.toStdString()).find('\xA0') != std::string::npos);
+    }
+
     void aFullNoteGivesA136CharacterLine()
     {
         CalendarWindow window(Date{2010, 1, 1});
@@ -359,6 +385,20 @@ private slots:
         }
     }
 
+    void aHeaderWithANulIsReportedWhole()
+    {
+        auto lines = testsupport::FixtureLines("calendar.txt");
+        lines.insert(lines.begin(), {std::string("*D\0" "1.29", 7), "загадка"});
+        CalendarWindow window(Date{2010, 3, 8}, lines);
+        QVERIFY(window.ShowAndActivate());
+        testsupport::Type(window.Find<QLineEdit>("Edit5"), QStringLiteral("загадка"));
+        Click(window, "BitBtn5");
+        QCOMPARE(window.Messages().size(), std::size_t{1});
+        QCOMPARE(window.Messages().back().kind, tervalia::MessageKind::Error);
+        QCOMPARE(window.Messages().back().text, QStringLiteral("'29.\\x001.2010' is not a valid date"));
+        QCOMPARE(window->ShownDate(), std::string("08.03.2010"));
+    }
+
     void afterAFailedSearchThePagesTurnFromThePageShown()
     {
         CalendarWindow window(Date{2010, 3, 8});
@@ -367,6 +407,42 @@ private slots:
         Click(window, "BitBtn5");
         Click(window, "BitBtn3");
         QCOMPARE(window->ShownDate(), std::string("09.03.2010"));
+    }
+
+    // --- Enter
+
+    void enterInAFieldDoesWhatItsButtonDoes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("search") << "Edit5" << "Тарас" << "10.03.2010" << QStringList();
+        QTest::newRow("search, not found") << "Edit5" << "нигде" << "02.02.2010"
+                                           << QStringList{QStringLiteral("Фрагмент не найден!")};
+        QTest::newRow("go to a date") << "MaskEdit1" << "0803" << "08.03.2010" << QStringList();
+        QTest::newRow("go to no date") << "MaskEdit1" << "" << "02.02.2010" << QStringList{QStringLiteral("Не введёна дата !")};
+        QTest::newRow("note: a new line") << "Memo4" << "строка" << "02.02.2010" << QStringList();
+    }
+
+    void enterInAFieldDoesWhatItsButtonDoes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        CalendarWindow window(Date{2010, 2, 2});
+        QVERIFY(window.ShowAndActivate());
+        window.TakeMessages();
+        const std::string before = ReadBytes(window.DataFile());
+        auto* widget = window.Find<QWidget>(field.toLatin1().constData());
+        widget->setFocus();
+        if (auto* entry = qobject_cast<MaskedDateEdit*>(widget))
+            entry->setCursorPosition(0);
+        testsupport::Type(widget, typed + QLatin1Char('\n'));
+        QTEST(window.TakeMessages(), "messages");
+        QTEST(QString::fromStdString(window->ShownDate()), "shown");
+        if (field == QStringLiteral("Memo4"))
+            QCOMPARE(window.Find<Memo>("Memo4")->Text(), typed + QStringLiteral("\r\n"));
+        QCOMPARE(ReadBytes(window.DataFile()), before);
     }
 
     // --- the hidden conversion button

@@ -7,10 +7,12 @@
 #include "PictureButton.h"
 #include "support/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGroupBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -155,6 +157,76 @@ private slots:
         QCOMPARE(At(image, captionEnd + 3, line), dark);
     }
 
+    // Where group boxes overlap, the later one paints its whole rectangle over the other.
+    void aLaterGroupBoxCoversAnEarlierOne_data()
+    {
+        QTest::addColumn<QRect>("covered"); // window pixels that show only the later box's face
+        QTest::newRow("GroupBox4 over the foot of GroupBox2") << QRect(464, 562, 232, 6);
+        QTest::newRow("GroupBox4 over the right edge of GroupBox2") << QRect(696, 562, 1, 7);
+        QTest::newRow("GroupBox2 over the corner of GroupBox1") << QRect(352, 568, 1, 1);
+    }
+
+    void aLaterGroupBoxCoversAnEarlierOne()
+    {
+        QFETCH(QRect, covered);
+        CalendarWindow window(Date{2010, 3, 8});
+        const QImage image = Grab(window);
+        const QColor face = QApplication::palette().color(QPalette::Button);
+        QStringList others;
+        for (int y = covered.top(); y <= covered.bottom(); ++y)
+            for (int x = covered.left(); x <= covered.right(); ++x)
+                if (At(image, x, y) != face)
+                    others << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(At(image, x, y).name());
+        QVERIFY2(others.isEmpty(), qPrintable(QStringLiteral("%1 pixels not the face: %2")
+                                                  .arg(others.size())
+                                                  .arg(others.mid(0, 4).join(QStringLiteral(", ")))));
+        // The later box's own frame begins right below: GroupBox4 keeps its etched top line.
+        if (covered.top() == 562)
+            QCOMPARE(At(image, 500, 568), QApplication::palette().color(QPalette::Dark));
+    }
+
+    // The window carries the faces it uses: hiding the system's PT Sans changes no pixel.
+    void theSameLookWithoutTheSystemsPtSans()
+    {
+        testsupport::TempDir dir;
+        const std::string hiding = dir.File("no-pt-sans.conf");
+        testsupport::WriteBytes(hiding, R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><pattern>
+    <patelt name="family"><string>PT Sans</string></patelt>
+  </pattern></rejectfont></selectfont>
+</fontconfig>
+)");
+        const auto grab = [&](const QString& png, bool hidden, QString& said) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            if (hidden)
+                environment.insert(QStringLiteral("FONTCONFIG_FILE"), QString::fromStdString(hiding));
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(GRAB_WINDOW_PATH), {png});
+            const bool ran = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+                             process.exitCode() == 0;
+            said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+            return ran ? QImage(png).convertToFormat(QImage::Format_RGB32) : QImage();
+        };
+        QString withSystem, withoutSystem;
+        const QImage with = grab(QString::fromStdString(dir.File("with.png")), false, withSystem);
+        const QImage without = grab(QString::fromStdString(dir.File("without.png")), true, withoutSystem);
+        QVERIFY(!with.isNull() && !without.isNull());
+        if (withSystem != QStringLiteral("system PT Sans: yes"))
+            QSKIP("The system has no PT Sans to hide (Debian package fonts-paratype)");
+        QCOMPARE(withoutSystem, QStringLiteral("system PT Sans: no"));
+        QCOMPARE(with.size(), QSize(700, 583));
+        QCOMPARE(without.size(), with.size());
+        int differing = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                differing += with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+        QCOMPARE(differing, 0);
+    }
+
     void picturesShowFromTheirTopLeftCorner()
     {
         CalendarWindow window(Date{2010, 3, 8});
@@ -275,6 +347,22 @@ private slots:
         QCOMPARE(catcher.opened.size(), 1);
         QCOMPARE(catcher.opened.first().host(), QStringLiteral("tervalia.example.org"));
         QCOMPARE(window.TakeMessages(), QStringList());
+    }
+
+    // A screen reader hears a link, and can press it.
+    void theSiteLinkIsALinkThatCanBePressed()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        CalendarWindow window(Date{2010, 3, 8});
+        auto* link = window.Find<QWidget>("Label12");
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
+        QCOMPARE(iface->role(), QAccessible::Link);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Сайт программы"));
+        QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened.size(), 1);
     }
 
     void theDateFieldsKeys_data()

@@ -29,6 +29,7 @@ cat >"$work/expected" <<'FILES'
 -rwxr-xr-x ./usr/bin/tervalia
 -rwxr-xr-x ./usr/libexec/tervalia/tervalia
 -rw-r--r-- ./usr/share/applications/tervalia.desktop
+-rw-r--r-- ./usr/share/doc/tervalia/PT-Sans-LICENSE
 -rw-r--r-- ./usr/share/doc/tervalia/changelog.gz
 -rw-r--r-- ./usr/share/doc/tervalia/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/tervalia.png
@@ -56,7 +57,7 @@ members=$(dpkg-deb -I "$deb" | awk '/^ +[0-9]+ bytes, +[0-9]+ lines/ { print $5 
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 # Package names of Depends, versions and alternatives aside.
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' ') "
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libstdc++6 libc6 faketime fonts-paratype; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libstdc++6 libc6 faketime; do
   [[ $depends == *" $needed "* ]] || fail "Depends lacks $needed:$depends"
 done
 

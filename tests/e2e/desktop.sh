@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The calendar as a window manager shows it: the real program under its own Xvfb with
+# openbox, the title bar's texts and the frame's functions read back with xprop, the
+# window centred with its frame, and a message box keeping the application title.
+#
+#   desktop.sh TERVALIA DORVANTA FIXTURE
+#
+# Exit 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+program=$(realpath "$1") dorvanta=$2 fixture=$3
+
+for tool in Xvfb openbox xprop xwininfo xdotool faketime; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
+done
+# xprop prints the texts it reads in the characters of its locale.
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+xvfb= wm= wrapper=
+cleanup() {
+  set +e
+  [ -n "$wrapper" ] && stop
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/log" >&2 2>/dev/null || true
+  exit 1
+}
+
+# A display of its own, of a known size, that the server picks among the free ones.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# Waits up to 30 s for a command to print something; prints it.
+wait_for() {
+  local out i
+  for i in $(seq 300); do
+    out=$("$@" 2>/dev/null || true)
+    [ -n "$out" ] && { echo "$out"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+start() { # LOCALE: the program on 8 March 2010 in the work folder
+  (cd "$work" && LC_ALL=$1 faketime '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+  wrapper=$!
+}
+stop() { # the program itself, which faketime runs as its child; faketime then ends
+  pkill -P "$(pgrep -P "$wrapper")" 2>/dev/null || true
+  pkill -P "$wrapper" 2>/dev/null || true
+  wait "$wrapper" 2>/dev/null || true
+  wrapper=
+}
+named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+prop() { xprop -id "$1" -notype "$2" | sed -n 's/^[^=]* = //p'; }
+
+"$dorvanta" encode "$fixture" "$work/Dorvanta.dat"
+
+# The title under a UTF-8 locale and under C, where Xlib would write WM_NAME in ASCII.
+for locale in C.UTF-8 C; do
+  start $locale
+  id=$(wait_for named '^Тервалия') || fail "no window came up ($locale)"
+  # Centred once the frame is known, at the first activation.
+  wait_for prop "$id" _NET_FRAME_EXTENTS >/dev/null || fail "openbox put no frame around the window"
+  while read -r property expected; do
+    actual=$(prop "$id" "$property")
+    [ "$actual" = "$expected" ] || fail "$property is $actual, not $expected ($locale)"
+    echo "$locale $property = $actual"
+  done <<'TITLES'
+_NET_WM_NAME "Тервалия "
+WM_NAME "Тервалия "
+_NET_WM_VISIBLE_NAME "Тервалия "
+TITLES
+
+  # The frame: moves and closes, never resizes or maximises (min = max size); the
+  # Motif hints offer just that: move and close (0x24), border, title and menu (0x1a).
+  actions=$(prop "$id" _NET_WM_ALLOWED_ACTIONS)
+  echo "$locale _NET_WM_ALLOWED_ACTIONS = $actions"
+  for action in CLOSE MOVE; do
+    [[ $actions == *"_NET_WM_ACTION_$action"* ]] || fail "openbox does not offer $action"
+  done
+  for action in RESIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+    [[ $actions != *"_NET_WM_ACTION_$action"* ]] || fail "openbox offers $action"
+  done
+  motif=$(prop "$id" _MOTIF_WM_HINTS)
+  [ "$motif" = "0x3, 0x24, 0x1a, 0x0, 0x0" ] || fail "_MOTIF_WM_HINTS is $motif"
+
+  # Centred by the outer size: frame extents left, right, top, bottom.
+  IFS=', ' read -r left right top bottom <<<"$(prop "$id" _NET_FRAME_EXTENTS)"
+  expected="$(((1280 - (700 + left + right)) / 2)),$(((1024 - (583 + top + bottom)) / 2))"
+  for _ in $(seq 50); do
+    x=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left Y: *//p')
+    frame="$((x - left)),$((y - top))"
+    [ "$frame" = "$expected" ] && break
+    sleep 0.1
+  done
+  [ "$frame" = "$expected" ] || fail "the frame stands at $frame, not centred at $expected ($locale)"
+  echo "$locale frame at $frame, $((700 + left + right)) x $((583 + top + bottom))"
+  stop
+done
+
+# Without the data file the first message comes before the window: its caption is the
+# application title alone.
+rm "$work/Dorvanta.dat"
+start C.UTF-8
+box=$(wait_for named '^Тервалия$') || fail "no message box came up"
+name=$(prop "$box" _NET_WM_NAME)
+[ "$name" = '"Тервалия"' ] || fail "the message box is called $name"
+echo "message box _NET_WM_NAME = $name"
+stop
+echo "PASS: desktop"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs screen_reader.py on an Xvfb and a D-Bus session of its own, with a calendar that
+# has a Saturday and a Sunday before 8 March.
+#
+#   screen_reader.sh TERVALIA DORVANTA FIXTURE
+#
+# Exit 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+program=$(realpath "$1") dorvanta=$2 fixture=$3
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in Xvfb dbus-run-session faketime xdotool; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+  { echo "SKIP: python3-pyatspi is not installed (tools/install-deps installs it)"; exit 77; }
+[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+  { echo "SKIP: at-spi2-core is not installed (tools/install-deps installs it)"; exit 77; }
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+  set +e
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+{
+  printf '%s\n' '*D03.06' 'Суббота в марте' '*I' 'Тимофей' '*A' 'Шутка субботы' '*T' 'Совет субботы' \
+    '*H' '07:31 18:09 10:38' '*D03.07' 'Воскресенье в марте'
+  cat "$fixture"
+} >"$work/calendar.txt"
+"$dorvanta" encode "$work/calendar.txt" "$work/Dorvanta.dat"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+export LC_ALL=C.UTF-8 PYTHONIOENCODING=utf-8
+dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$program" "$work" 2> >(grep -v 'dbus-daemon\|SpiRegistry' >&2)

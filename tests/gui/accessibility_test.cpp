@@ -1,0 +1,146 @@
+// What a screen reader is told of the window, through Qt's accessibility interfaces:
+// the date of the page with the meaning of its red, the date field's five positions,
+// and a name or text for every element that shows a text. (The site link as a screen
+// reader presses it: looks_test, beside the link's other tests.)
+
+#include "BevelPanel.h"
+#include "Looks.h"
+#include "MaskedDateEdit.h"
+#include "support/Window.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QTest>
+
+using testsupport::CalendarWindow;
+using tervalia::Date;
+
+namespace {
+
+QAccessibleInterface* Of(QWidget* widget)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface)
+        qFatal("no accessible interface for %s", qPrintable(widget->objectName()));
+    return iface;
+}
+
+QString Name(QWidget* widget)
+{
+    return Of(widget)->text(QAccessible::Name);
+}
+
+QString Description(QWidget* widget)
+{
+    return Of(widget)->text(QAccessible::Description);
+}
+
+QString WholeText(QWidget* widget)
+{
+    QAccessibleTextInterface* text = Of(widget)->textInterface();
+    return text ? text->text(0, text->characterCount()) : QString();
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        looks::ApplyToApplication(*qApp);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void theDateOfThePageInWords_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("said"); // year, month, day, weekday
+        QTest::addColumn<QString>("dayRedMeans");
+        QTest::addColumn<QString>("weekdayRedMeans");
+        QTest::newRow("a holiday") << "08.03.2010" << QStringList{"2010", "Март", "8", "Понедельник"} << "праздник" << "";
+        QTest::newRow("a Saturday") << "06.03.2010" << QStringList{"2010", "Март", "6", "Суббота"} << "" << "выходной";
+        QTest::newRow("a holiday on a Sunday") << "03.01.2010" << QStringList{"2010", "Январь", "3", "Воскресенье"}
+                                               << "праздник" << "выходной";
+        QTest::newRow("a working day") << "10.03.2010" << QStringList{"2010", "Март", "10", "Среда"} << "" << "";
+    }
+
+    // Read after a page turn, from the page of a holiday on a Thursday.
+    void theDateOfThePageInWords()
+    {
+        QFETCH(QString, date);
+        QFETCH(QStringList, said);
+        CalendarWindow window(Date{2010, 1, 7});
+        window->ShowDate(date.toStdString());
+        const char* panels[] = {"Panel7", "Panel3", "Panel2", "Panel1"};
+        for (int i = 0; i < 4; ++i) {
+            auto* panel = window.Find<QWidget>(panels[i]);
+            QCOMPARE(Name(panel), said[i]);
+            QCOMPARE(Of(panel)->role(), QAccessible::StaticText);
+        }
+        QTEST(Description(window.Find<QWidget>("Panel2")), "dayRedMeans");
+        QTEST(Description(window.Find<QWidget>("Panel1")), "weekdayRedMeans");
+        // The panels that hold the pages are panes, not texts.
+        QCOMPARE(Of(window.Find<QWidget>("Panel5"))->role(), QAccessible::Pane);
+    }
+
+    void theDateFieldReadsBackItsWholeEntry_data()
+    {
+        QTest::addColumn<QString>("typed"); // digits; "_" leaves a position blank
+        QTest::addColumn<QString>("read");
+        QTest::newRow("empty") << "" << "  .  ";
+        QTest::newRow("whole") << "0803" << "08.03";
+        QTest::newRow("second day digit only") << "_5" << " 5.  ";
+        QTest::newRow("day and first month digit") << "1_5" << "1 .5 ";
+    }
+
+    void theDateFieldReadsBackItsWholeEntry()
+    {
+        QFETCH(QString, typed);
+        CalendarWindow window(Date{2010, 3, 8});
+        QVERIFY(window.ShowAndActivate());
+        auto* field = window.Find<MaskedDateEdit>("MaskEdit1");
+        field->setFocus();
+        field->setCursorPosition(0);
+        for (const QChar c : typed)
+            QTest::keyClick(field, c == QLatin1Char('_') ? Qt::Key_Right : Qt::Key(c.toLatin1()));
+        QTEST(WholeText(field), "read");
+        QTEST(Of(field)->text(QAccessible::Value), "read");
+        QCOMPARE(Of(field)->textInterface()->cursorPosition(), field->cursorPosition());
+        QCOMPARE(Of(field)->role(), QAccessible::EditableText);
+        QCOMPARE(Name(field), QStringLiteral("дата (дд.мм):"));
+    }
+
+    // Whatever shows a text says it: as its name, or as the text it holds.
+    void everyTextOnScreenReachesTheScreenReader()
+    {
+        CalendarWindow window(Date{2010, 1, 1});
+        int checked = 0;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            QString shown;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                shown = label->text();
+            else if (auto* panel = qobject_cast<BevelPanel*>(widget))
+                shown = panel->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                shown = button->text();
+            else if (auto* box = qobject_cast<QGroupBox*>(widget))
+                shown = box->title();
+            else if (auto* memo = qobject_cast<Memo*>(widget))
+                shown = memo->toPlainText();
+            shown = shown.trimmed();
+            if (shown.isEmpty() || !widget->isVisibleTo(&*window))
+                continue;
+            ++checked;
+            QVERIFY2(Name(widget).contains(shown) || WholeText(widget).contains(shown),
+                     qPrintable(QStringLiteral("%1 shows \"%2\", says \"%3\"").arg(widget->objectName(), shown, Name(widget))));
+        }
+        QVERIFY(checked > 20);
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
