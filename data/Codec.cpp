@@ -108,6 +108,8 @@ std::size_t DecodeGroups(std::string_view groups, char* out) noexcept
 
 std::string_view PieceDecoder::Feed(std::string_view piece)
 {
+    if (piece.empty()) // the end of a line, with nothing more of it
+        return {};
     size_ += piece.size();
     const std::size_t room = (carried_ + piece.size()) / 4 * 3 + kDecodeSlack;
     if (out_.size() < room)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <sys/resource.h>
@@ -154,9 +155,13 @@ TEST(Fifo, TheLauncherStartsTheProgramAndLeavesItAlone)
     EXPECT_TRUE(std::filesystem::is_fifo(folder + "/Dorvanta.dat"));
 }
 
-// Peak memory of one run of the tool, in MiB; its output goes to the file .out.
+// Peak memory of one run of the tool, in MiB; its output goes to the file .out. Under
+// AddressSanitizer freed blocks wait in a quarantine of 256 MiB before they are reused:
+// a small one keeps that memory out of the figure.
 long PeakMiB(const TempDir& dir, const std::string& command)
 {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", ((sanitizer ? std::string(sanitizer) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
     const pid_t child = ::fork();
     if (child == 0) {
         // The shell's peak covers the command's, which it waits for.
@@ -168,6 +173,10 @@ long PeakMiB(const TempDir& dir, const std::string& command)
     int status = 0;
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
+    if (sanitizer)
+        ::setenv("ASAN_OPTIONS", sanitizer, 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
     return usage.ru_maxrss / 1024;
 }
 

@@ -21,7 +21,7 @@ std::string PrintableLine(std::string_view cp1251Line)
 
 bool PutLine(std::string_view utf8)
 {
-    return std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size() && std::fputc('\n', stdout) != EOF;
+    return (utf8.empty() || std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) && std::fputc('\n', stdout) != EOF;
 }
 
 void Complain(std::string_view text)
