@@ -2,7 +2,6 @@
 
 #include "Codec.h"
 #include "DataErrors.h"
-#include "MappedWindow.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,39 +122,27 @@ bool IsLineEnd(char c)
 
 // Where the lines a reader sees end: at the first end mark, when only end marks and
 // line ends follow it (what follows is then hidden, so it can go). An end mark before
-// anything else would hide the note too. The file is looked through in place, a
-// window at a time, as the reader reads it.
+// anything else would hide the note too.
 std::error_code EndOfVisibleLines(int fd, off_t size, off_t& end)
 {
-    static constexpr std::size_t kWindow = 1024 * 1024;
+    static constexpr std::size_t kBlock = 128 * 1024;
+    const auto block = std::make_unique<char[]>(kBlock);
     end = size;
-    const auto window = MappedWindow::Reserve(fd, kWindow, 0);
-    std::unique_ptr<char[]> buffer;
     for (off_t at = 0; at < size;) {
-        const auto length = static_cast<std::size_t>(std::min<off_t>(size - at, off_t{kWindow}));
-        const char* bytes = nullptr;
-        if (window && window->Map(static_cast<std::uint64_t>(at), length)) {
-            bytes = window->Data();
-        } else {
-            if (!buffer)
-                buffer = std::make_unique<char[]>(kWindow);
-            if (const std::error_code error = ReadAll(fd, buffer.get(), length, at))
-                return error;
-            bytes = buffer.get();
-        }
-        const char* from = bytes;
+        const auto length = static_cast<std::size_t>(std::min<off_t>(size - at, off_t{kBlock}));
+        if (const std::error_code error = ReadAll(fd, block.get(), length, at))
+            return error;
+        const char* bytes = block.get();
+        const char* from = bytes + length;
         if (end == size) {
             if (const auto* mark = static_cast<const char*>(std::memchr(bytes, kEndMark, length))) {
                 end = at + (mark - bytes);
                 from = mark;
-            } else {
-                from = bytes + length;
             }
+        } else {
+            from = bytes;
         }
-        const bool onlyMarks = std::all_of(from, bytes + length, [](char c) { return c == kEndMark || IsLineEnd(c); });
-        if (window && window->Cut())
-            return make_error_code(DataErrc::FileShrank);
-        if (!onlyMarks)
+        if (!std::all_of(from, bytes + length, [](char c) { return c == kEndMark || IsLineEnd(c); }))
             return make_error_code(DataErrc::HiddenByEndMark);
         at += static_cast<off_t>(length);
     }

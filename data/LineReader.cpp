@@ -14,26 +14,15 @@
 namespace tervalia {
 namespace {
 
-constexpr std::size_t kDefaultBufferSize = 256 * 1024;
-constexpr std::size_t kDefaultWindowSize = 512 * 1024;
+// The system's copy into the buffer leaves the bytes in the processor's cache, where
+// the sweeps find them; a larger buffer would push them out again before their turn.
+constexpr std::size_t kDefaultBufferSize = 128 * 1024;
 constexpr std::size_t kIndexSize = 1024 + 64;
 
 std::size_t& BufferSize()
 {
     static std::size_t size = kDefaultBufferSize;
     return size;
-}
-
-std::size_t& WindowSize()
-{
-    static std::size_t size = kDefaultWindowSize;
-    return size;
-}
-
-bool& Mapping()
-{
-    static bool map = true;
-    return map;
 }
 
 std::function<void()>& FillHook()
@@ -60,12 +49,6 @@ char* DropCarriageReturns(char* begin, char* end)
 void LineReader::SetBufferSizeForTests(std::size_t bytes)
 {
     BufferSize() = bytes > 0 ? bytes : kDefaultBufferSize;
-    WindowSize() = bytes > 0 ? std::max(bytes, 2 * MappedWindow::kPage) : kDefaultWindowSize;
-}
-
-void LineReader::SetMappingForTests(bool map)
-{
-    Mapping() = map;
 }
 
 void LineReader::SetFillHookForTests(std::function<void()> hook)
@@ -93,15 +76,7 @@ LineReader::LineReader(const std::string& path)
         return;
     }
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-    if (Mapping())
-        window_ = MappedWindow::Reserve(fd_, WindowSize(), simd::kReadSlack);
-    if (window_) {
-        capacity_ = window_->Size();
-        data_ = window_->Data();
-        ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
-    } else {
-        Allocate();
-    }
+    Allocate();
 }
 
 LineReader LineReader::FromDescriptor(int fd)
@@ -123,7 +98,7 @@ void LineReader::Allocate()
 
 LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), capacity_(other.capacity_), buffer_(std::move(other.buffer_)),
-      window_(std::move(other.window_)), windowOffset_(other.windowOffset_), data_(other.data_), begin_(other.begin_),
+      data_(other.data_), begin_(other.begin_),
       end_(other.end_), longLine_(std::move(other.longLine_)), scratch_(std::move(other.scratch_)), skim_(std::move(other.skim_)),
       skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
@@ -147,11 +122,6 @@ bool LineReader::Fill()
         return false;
     if (FillHook())
         FillHook()();
-    return window_ ? FillWindow() : FillBuffer();
-}
-
-bool LineReader::FillBuffer()
-{
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -176,70 +146,12 @@ bool LineReader::FillBuffer()
     }
 }
 
-bool LineReader::FillWindow()
-{
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        readError_ = std::error_code(errno, std::generic_category());
-        eof_ = true;
-        return false;
-    }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const std::uint64_t read = windowOffset_ + end_;
-    if (window_->Cut() || size < read) {
-        readError_ = make_error_code(DataErrc::FileShrank);
-        eof_ = true;
-        return false;
-    }
-    if (size == read) {
-        eof_ = true;
-        return false;
-    }
-    // The next window begins with the page of the first byte still wanted.
-    const std::uint64_t wanted = windowOffset_ + begin_;
-    const std::uint64_t from = wanted & ~std::uint64_t{MappedWindow::kPage - 1};
-    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_, size - from));
-    if (!window_->Map(from, length)) {
-        if (read == 0) { // nothing read yet: the buffer reads it instead
-            window_.reset();
-            Allocate();
-            return FillBuffer();
-        }
-        readError_ = std::error_code(errno, std::generic_category());
-        begin_ = end_ = 0; // the window holds zeros now
-        eof_ = true;
-        return false;
-    }
-    windowOffset_ = from;
-    begin_ = static_cast<std::size_t>(wanted - from);
-    end_ = length;
-    return true;
-}
-
-std::error_code LineReader::ReadError() const noexcept
-{
-    if (!readError_ && window_ && window_->Cut())
-        return make_error_code(DataErrc::FileShrank);
-    return readError_;
-}
-
 std::uint64_t LineReader::BytesLeft()
 {
     std::uint64_t left = end_ - begin_;
-    begin_ = end_;
     nextEnd_ = endCount_ = 0;
-    if (eof_)
-        return left;
-    struct stat st {};
-    if (window_ && ::fstat(fd_, &st) == 0) {
-        const std::uint64_t read = windowOffset_ + end_;
-        left += static_cast<std::uint64_t>(st.st_size) > read ? static_cast<std::uint64_t>(st.st_size) - read : 0;
-    } else if (!window_) {
-        for (end_ = begin_ = 0; FillBuffer(); end_ = 0)
-            left += end_;
-    }
-    eof_ = true;
-    begin_ = end_ = 0;
+    for (begin_ = end_ = 0; Fill(); begin_ = end_ = 0)
+        left += end_;
     return left;
 }
 
@@ -308,7 +220,7 @@ std::string_view LineReader::ReadLineByBytes(bool index)
         if (lf)
             return Finish(begin, lf, static_cast<std::size_t>(lf - data_) + 1);
         // No terminator at hand yet: keep what we have and bring more. A line that
-        // outgrows the buffer or the window continues in longLine_.
+        // outgrows the buffer continues in longLine_.
         if (!(longLine_.empty() && CanKeep())) {
             if (skim_) {
                 skimming_ = true;

@@ -1,9 +1,10 @@
 #pragma once
 // Reads a file as physical lines: a line ends at LF (a CR before it belongs to the
-// terminator), every other CR is dropped, and the byte 0x1A ends the file. A regular
-// file is read in place through a window of it mapped into memory, anything else
-// through one fixed buffer; either way memory does not grow with the file, only with
-// the longest line. The ends of the ordinary lines at hand are found ahead (in one
+// terminator), every other CR is dropped, and the byte 0x1A ends the file. The file is
+// read through one fixed buffer, small enough to stay in the processor's cache while
+// the sweeps pass over it: memory does not grow with the file, only with the longest
+// line, and with lines skimmed not even with that. The ends of the ordinary lines at
+// hand are found ahead (in one
 // sweep where the vector kernels run, a line at a time elsewhere) and handed out one
 // by one; lone CRs, end marks and lines that cross the end of the bytes at hand take
 // the byte-wise way.
@@ -16,8 +17,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-
-#include "MappedWindow.h"
 
 namespace tervalia {
 
@@ -74,21 +73,17 @@ public:
     // the lines it does not show keeps its memory bounded so. Empty: gather again.
     void SkimLongLines(std::function<void(std::string_view piece)> skim) { skim_ = std::move(skim); }
 
-    // Readers made from now on use buffers of this many bytes (0: the usual 256 KiB)
-    // and windows of as many, in whole pages and at least two (0: the usual 512 KiB).
+    // Readers made from now on use buffers of this many bytes (0: the usual 128 KiB).
     // Tests and fuzzers make them small, so that short files cross their boundaries.
     static void SetBufferSizeForTests(std::size_t bytes);
-    // Whether readers made from now on may map regular files (the default) or read
-    // them through the buffer, as they read anything else.
-    static void SetMappingForTests(bool map);
     // Called before every reader brings more bytes: a test cuts the file there, as
     // another program may at any moment. Empty: none.
     static void SetFillHookForTests(std::function<void()> hook);
 
     std::error_code OpenError() const noexcept { return openError_; }
     // A read that failed part way, or a file that shrank while it was read; the file
-    // then ends at that point, and what was read of a lost page was zeros.
-    std::error_code ReadError() const noexcept;
+    // then ends at that point.
+    std::error_code ReadError() const noexcept { return readError_; }
 
     // Whether the reader stands at an end mark: AtEnd() and yet bytes follow.
     bool AtEndMark() { return AtBufferEnd() && begin_ < end_; }
@@ -101,13 +96,11 @@ private:
 
     LineReader() = default;
     void Allocate();
-    // More bytes after end_, keeping those from begin_ on (they may move); false at
-    // the end of the file. Needs CanKeep() unless everything is read.
+    // More bytes after end_, keeping those from begin_ on (they move to the front);
+    // false at the end of the file. Needs CanKeep() unless everything is read.
     bool Fill();
-    bool FillBuffer();
-    bool FillWindow();
     // Whether Fill() can keep the unread bytes and still bring more.
-    bool CanKeep() const noexcept { return window_ ? begin_ >= MappedWindow::kPage : begin_ > 0; }
+    bool CanKeep() const noexcept { return begin_ > 0; }
     bool AtBufferEnd();
     // The next line found byte by byte; `index` lets it look for the following ones.
     std::string_view ReadLineByBytes(bool index);
@@ -132,11 +125,9 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     bool eof_ = false;
-    std::size_t capacity_ = 0; // of buffer_ or window_, not counting the sweep's slack
+    std::size_t capacity_ = 0; // of buffer_, not counting the sweep's slack
     std::unique_ptr<char[]> buffer_;
-    std::unique_ptr<MappedWindow> window_;
-    std::uint64_t windowOffset_ = 0; // of the window's first byte in the file
-    const char* data_ = nullptr;     // the buffer's or the window's bytes
+    const char* data_ = nullptr; // the buffer's bytes
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last byte at hand
     std::string longLine_;  // the start of a line that did not fit the buffer
@@ -148,7 +139,7 @@ private:
     std::size_t nextEnd_ = 0;
     std::size_t endCount_ = 0;
     std::size_t lineNumber_ = 0;
-    std::uint64_t bytesRead_ = 0; // through the buffer
+    std::uint64_t bytesRead_ = 0;
     std::error_code openError_;
     std::error_code readError_;
 };

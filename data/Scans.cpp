@@ -372,7 +372,7 @@ private:
 };
 
 // Adds the reader's failure to the page: a page read from a file that shrank is
-// not whole, and a bad line made of the zeros of a lost page is no line of the file.
+// not whole, and a bad line where the file was cut is no line of the file.
 void NoteReadError(DayPage& page, const LineReader& reader)
 {
     page.readError = reader.ReadError();
@@ -508,7 +508,7 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     }
     result.hit = std::move(seeker.hit);
     if (!result.hit) {
-        // As for the page: a bad line made of a lost page's zeros is no line of the file.
+        // As for the page: a bad line where the file was cut is no line of the file.
         result.readError = reader.ReadError();
         if (result.readError)
             result.error.reset();

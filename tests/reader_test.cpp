@@ -97,20 +97,19 @@ TEST(Reader, LinesAcrossBufferBoundariesMatchASimpleSplit)
     EXPECT_EQ(ReadAll(dir.File("f")), expected);
 }
 
-// Another program cuts the file short while a window of it is mapped: the lost pages
-// would kill the process when touched. The reader reads on to a read error instead;
-// what it gave before the cut stands, past the cut only zeros can come.
-TEST(Reader, AFileCutShortUnderTheWindowEndsWithAReadError)
+// Another program cuts the file short behind what the reader has read: the reader ends
+// with a read error, and what it gave stands, each line a line of the file.
+TEST(Reader, AFileCutShortWhileReadEndsWithAReadError)
 {
     TempDir dir;
     const std::string path = dir.File("f");
     std::vector<std::string> written;
     std::string bytes;
-    for (int i = 0; bytes.size() < 3 * 512 * 1024; ++i) {
+    for (int i = 0; bytes.size() < 3 * 128 * 1024; ++i) {
         written.push_back(std::string(999, static_cast<char>('A' + i % 26)));
         bytes += written.back() + "\r\n";
     }
-    constexpr std::size_t kCut = 100'000; // inside the first line's window
+    constexpr std::size_t kCut = 100'000; // inside the first buffer
     for (const bool inRuns : {false, true}) {
         WriteBytes(path, bytes);
         LineReader reader(path);
@@ -118,8 +117,7 @@ TEST(Reader, AFileCutShortUnderTheWindowEndsWithAReadError)
         ASSERT_EQ(::truncate(path.c_str(), kCut), 0);
         std::size_t whole = 1;
         const auto take = [&](std::string_view line, std::size_t number) {
-            const std::size_t text = std::min(line.find_last_not_of('\0') + 1, line.size());
-            EXPECT_TRUE(number <= written.size() && written[number - 1].starts_with(line.substr(0, text))) << number;
+            EXPECT_TRUE(number <= written.size() && written[number - 1].starts_with(line)) << number;
             whole += line == written[number - 1];
             return true;
         };
@@ -130,7 +128,7 @@ TEST(Reader, AFileCutShortUnderTheWindowEndsWithAReadError)
                 const std::string_view line = reader.ReadLine();
                 take(line, reader.LineNumber());
             }
-        EXPECT_EQ(whole, kCut / 1001) << "the lines before the cut";
+        EXPECT_EQ(whole, 128 * 1024 / 1001) << "the lines of the buffer read before the cut";
         EXPECT_EQ(reader.ReadError(), make_error_code(DataErrc::FileShrank));
     }
 }

@@ -290,7 +290,7 @@ TEST(SearchScanFile, ALongLinesHitKeepsOnlyTheStartOfTheLine)
 {
     TempDir dir;
     const std::string path = dir.File("d");
-    const std::string line = std::string(1 << 20, 'x') + Cp("клад"); // longer than the reader's window
+    const std::string line = std::string(1 << 20, 'x') + Cp("клад"); // longer than the reader's buffer
     testsupport::WriteBytes(path, EncodeLine("*D03.08") + "\r\n" + EncodeLine(line) + "\r\n");
     const SearchResult result = ScanSearch(path, Cp("клад"), "2010");
     ASSERT_TRUE(result.hit);
@@ -309,31 +309,26 @@ TEST(ScanFile, AFileCutWhileReadEndsWithTheShrinking)
     for (int i = 0; i < 20000; ++i)
         lines.push_back("*C08.03 заметка номер " + std::to_string(i));
     WriteDataFile(path, lines);
-    for (const bool map : {true, false}) {
-        int fills = 0;
-        const auto cutOnTheSecondFill = [&] {
-            if (++fills == 2) {
-                ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
-            }
-        };
-        LineReader::SetMappingForTests(map);
-        LineReader::SetBufferSizeForTests(64 * 1024);
-        LineReader::SetFillHookForTests(cutOnTheSecondFill);
-        const DayPage page = ScanDay(path, "08", "03");
-        fills = 0;
-        WriteDataFile(path, lines);
-        const SearchResult search = ScanSearch(path, Cp("нигде нет"), "2010");
-        LineReader::SetFillHookForTests({});
-        LineReader::SetBufferSizeForTests(0);
-        LineReader::SetMappingForTests(true);
-        WriteDataFile(path, lines);
+    int fills = 0;
+    const auto cutOnTheSecondFill = [&] {
+        if (++fills == 2) {
+            ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
+        }
+    };
+    LineReader::SetBufferSizeForTests(64 * 1024);
+    LineReader::SetFillHookForTests(cutOnTheSecondFill);
+    const DayPage page = ScanDay(path, "08", "03");
+    fills = 0;
+    WriteDataFile(path, lines);
+    const SearchResult search = ScanSearch(path, Cp("нигде нет"), "2010");
+    LineReader::SetFillHookForTests({});
+    LineReader::SetBufferSizeForTests(0);
 
-        EXPECT_EQ(page.readError, make_error_code(DataErrc::FileShrank)) << "mapped " << map;
-        EXPECT_LT(page.notes.size(), 20000u);
-        EXPECT_FALSE(page.error);
-        EXPECT_EQ(search.readError, make_error_code(DataErrc::FileShrank)) << "mapped " << map;
-        EXPECT_FALSE(search.hit);
-    }
+    EXPECT_EQ(page.readError, make_error_code(DataErrc::FileShrank));
+    EXPECT_LT(page.notes.size(), 20000u);
+    EXPECT_FALSE(page.error);
+    EXPECT_EQ(search.readError, make_error_code(DataErrc::FileShrank));
+    EXPECT_FALSE(search.hit);
 }
 
 } // namespace

@@ -83,16 +83,15 @@ private:
     } while (0)
 
 // The reader's buffer for this run, small so that short inputs cross its end at every
-// place and a run stays cheap (the usual 256 KiB, with lines longer than it, is the
-// sameness tests' part), or a mapped window, which short inputs never leave. Gives
-// the size of a line that is too long for the buffer.
+// place and a run stays cheap (the usual 128 KiB, with lines longer than it, is the
+// sameness tests' part), or the usual one, which short inputs never leave. Gives the
+// size of a line that is too long for the buffer.
 inline std::size_t ChooseBuffer(Input& input)
 {
     const std::uint8_t choice = input.Byte();
-    const std::size_t size = 8 + choice % 120;
+    const std::size_t size = choice >= 128 ? 0 : 8 + choice % 120;
     tervalia::LineReader::SetBufferSizeForTests(size);
-    tervalia::LineReader::SetMappingForTests(choice >= 128);
-    return 3 * size;
+    return size ? 3 * size : 3 * 128 * 1024;
 }
 
 // Runs `check` with the widest vector kernels the processor has and with none, and

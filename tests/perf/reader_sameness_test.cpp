@@ -1,8 +1,7 @@
-// The line reader's vector path against its byte-wise one, and its mapped windows
-// against its buffer, on files of random bytes around the size of its buffer: lines
-// long and short, lone CRs anywhere (also at the end of a buffer), LF-only ends, end
-// marks, lines longer than the buffer and the window. Every line, line number and end
-// must be the same, read line by line or in runs.
+// The line reader's vector path against its byte-wise one, on files of random bytes
+// around the size of its buffer: lines long and short, lone CRs anywhere (also at the
+// end of a buffer), LF-only ends, end marks, lines longer than the buffer. Every line,
+// line number and end must be the same, read line by line or in runs.
 
 #include "LineReader.h"
 #include "Simd.h"
@@ -21,9 +20,9 @@ std::string RandomFile(std::mt19937& random)
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const auto chance = [&](double p) { return std::bernoulli_distribution(p)(random); };
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
-    // Around one, two or three buffers of 256 KiB, or anything smaller.
+    // Around one, two or three buffers of 128 KiB, or anything smaller.
     const std::size_t size = chance(0.3) ? static_cast<std::size_t>(pick(0, 4000))
-                                          : static_cast<std::size_t>(pick(1, 3)) * 256 * 1024 + static_cast<std::size_t>(pick(-3000, 3000));
+                                          : static_cast<std::size_t>(pick(1, 3)) * 128 * 1024 + static_cast<std::size_t>(pick(-3000, 3000));
     const double loneCrs = chance(0.5) ? 0.0 : 0.002, endMarks = chance(0.7) ? 0.0 : 0.00002;
     // One file in five has a line longer than the buffer somewhere.
     const std::size_t longLineAt = chance(0.2) ? static_cast<std::size_t>(pick(0, static_cast<int>(size))) : size + 1;
@@ -101,19 +100,15 @@ TEST(ReaderSameness, VectorAndByteWisePathsGiveTheSameLines)
     for (int file = 0; file < 60; ++file) {
         testsupport::WriteBytes(path, RandomFile(random));
         simd::Use(simd::Width::None);
-        LineReader::SetMappingForTests(false);
         const auto expected = Read(path, Way::OneByOne, random);
-        for (const bool mapped : {false, true}) {
-            LineReader::SetMappingForTests(mapped);
-            for (const auto width : {simd::Width::None, simd::Width::Avx2, simd::Width::Avx512}) {
-                if (width > simd::Widest())
-                    continue;
-                simd::Use(width);
-                for (const Way way : {Way::OneByOne, Way::InRuns, Way::Mixed})
-                    ASSERT_EQ(Difference(Read(path, way, random), expected), "") << "file " << file << ", width "
-                                                                               << static_cast<int>(width) << ", way "
-                                                                               << static_cast<int>(way) << ", mapped " << mapped;
-            }
+        for (const auto width : {simd::Width::None, simd::Width::Avx2, simd::Width::Avx512}) {
+            if (width > simd::Widest())
+                continue;
+            simd::Use(width);
+            for (const Way way : {Way::OneByOne, Way::InRuns, Way::Mixed})
+                ASSERT_EQ(Difference(Read(path, way, random), expected), "") << "file " << file << ", width "
+                                                                           << static_cast<int>(width) << ", way "
+                                                                           << static_cast<int>(way);
         }
     }
     simd::Use(simd::Widest());

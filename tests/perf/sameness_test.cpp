@@ -289,23 +289,21 @@ const char* Name(simd::Width width)
     return "?";
 }
 
-// The reader's ways: mapped windows and buffers of the usual size, and small ones
-// (two pages, 61 bytes) that every few lines cross.
+// The reader's buffers: of the usual size, and small ones (61 bytes) that every few
+// lines cross.
 struct Reading {
-    bool mapped;
     std::size_t size;
 };
-constexpr Reading kReadings[] = {{true, 0}, {true, 61}, {false, 0}, {false, 61}};
+constexpr Reading kReadings[] = {{0}, {61}};
 
 void Use(Reading reading)
 {
-    LineReader::SetMappingForTests(reading.mapped);
     LineReader::SetBufferSizeForTests(reading.size);
 }
 
 std::string Name(Reading reading)
 {
-    return std::string(reading.mapped ? "window" : "buffer") + " " + std::to_string(reading.size);
+    return "buffer " + std::to_string(reading.size);
 }
 
 class Sameness : public testing::TestWithParam<Shape> {

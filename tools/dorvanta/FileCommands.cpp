@@ -299,7 +299,7 @@ int Decode(const Args& args)
         return outcome == kGood;
     });
     const int failure = errno;
-    // Zeros read from a lost page may make a bad line: the shrinking is the cause.
+    // A line cut short where the file shrank may look bad: the shrinking is the cause.
     if (reader.ReadError()) {
         Complain(Describe(path, reader.ReadError()));
         return kFailed;
