@@ -53,6 +53,19 @@ std::size_t DecodeGroup(const char* p, char* out) noexcept
     return 1 + third + (third & static_cast<std::size_t>(p[3] != '='));
 }
 
+// Each character's value already in its place of a group's 24 bits, one table for each
+// place: a group is four lookups joined. A fill in the last two places sets bit 24, so
+// that one test sends such a group the careful way.
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kPlaced = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> placed{};
+    for (std::size_t place = 0; place < 4; ++place)
+        for (std::size_t c = 0; c < 256; ++c)
+            placed[place][c] = std::uint32_t{kValues[c]} << (18 - 6 * place);
+    placed[2]['='] |= 1u << 24;
+    placed[3]['='] |= 1u << 24;
+    return placed;
+}();
+
 } // namespace
 
 DecodeError::DecodeError(std::size_t line)
@@ -101,8 +114,18 @@ std::size_t DecodeGroups(std::string_view groups, char* out) noexcept
         done = simd::DecodeBlocks(p, size, o);
         o += done / 4 * 3;
     }
-    for (; done < size; done += 4)
-        o += DecodeGroup(p + done, o);
+    for (; done < size; done += 4) {
+        const auto* group = reinterpret_cast<const unsigned char*>(p + done);
+        const std::uint32_t v = kPlaced[0][group[0]] | kPlaced[1][group[1]] | kPlaced[2][group[2]] | kPlaced[3][group[3]];
+        if (v >> 24) {
+            o += DecodeGroup(p + done, o);
+            continue;
+        }
+        // The three bytes in memory order and one to spare, which the next group overwrites.
+        const std::uint32_t bytes = __builtin_bswap32(v << 8);
+        std::memcpy(o, &bytes, sizeof bytes);
+        o += 3;
+    }
     return static_cast<std::size_t>(o - out);
 }
 

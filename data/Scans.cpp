@@ -60,13 +60,54 @@ bool NoteDateIsValid(std::string_view day, std::string_view month, std::string_v
     }
 }
 
-// Whether a line holds the fragment; an empty fragment is held by none.
-bool Holds(std::string_view line, std::string_view fragment) noexcept
-{
-    if (fragment.size() >= 2 && simd::Enabled())
-        return simd::Contains(line.data(), line.size(), fragment.data(), fragment.size());
-    return !fragment.empty() && line.find(fragment) != std::string_view::npos;
-}
+// How often a byte stands in Russian text, roughly: the blank and the common lowercase
+// letters of Windows-1251 weigh most, everything else nothing.
+constexpr std::array<std::uint8_t, 256> kWeights = [] {
+    std::array<std::uint8_t, 256> weights{};
+    // о е а и н т с р в л к м д п у я ы ь г з б ч й х ж ш
+    constexpr std::uint8_t kLetters[][2] = {
+        {0xEE, 90}, {0xE5, 72}, {0xE0, 62}, {0xE8, 62}, {0xED, 55}, {0xF2, 53}, {0xF1, 45}, {0xF0, 40}, {0xE2, 38},
+        {0xEB, 35}, {0xEA, 28}, {0xEC, 26}, {0xE4, 25}, {0xEF, 24}, {0xF3, 21}, {0xFF, 18}, {0xFB, 16}, {0xFC, 15},
+        {0xE3, 14}, {0xE7, 14}, {0xE1, 13}, {0xF7, 12}, {0xE9, 10}, {0xF5, 9}, {0xE6, 8}, {0xF8, 7}};
+    for (const auto& [letter, weight] : kLetters)
+        weights[letter] = weight;
+    weights[' '] = 120;
+    return weights;
+}();
+
+// The fragment a search looks for in decoded lines. Without the vector kernels a line is
+// searched for the fragment's rarest byte first, which seldom stands in a line.
+class Fragment {
+public:
+    explicit Fragment(std::string_view text) : text_(text)
+    {
+        for (std::size_t i = 1; i < text.size(); ++i)
+            if (kWeights[static_cast<unsigned char>(text[i])] < kWeights[static_cast<unsigned char>(text[rare_])])
+                rare_ = i;
+    }
+
+    // Whether a line holds the fragment; an empty fragment is held by none.
+    bool HeldBy(std::string_view line) const noexcept
+    {
+        if (text_.size() >= 2 && simd::Enabled())
+            return simd::Contains(line.data(), line.size(), text_.data(), text_.size());
+        if (text_.empty() || line.size() < text_.size())
+            return false;
+        const char* last = line.data() + line.size() - (text_.size() - rare_); // the rare byte's last place
+        for (const char* at = line.data() + rare_; at <= last; ++at) {
+            at = static_cast<const char*>(std::memchr(at, text_[rare_], static_cast<std::size_t>(last - at) + 1));
+            if (!at)
+                return false;
+            if (std::memcmp(at - rare_, text_.data(), text_.size()) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t rare_ = 0;
+};
 
 [[noreturn, gnu::noinline]] void Refuse(std::size_t number)
 {
@@ -114,24 +155,11 @@ public:
         size_ += piece.size();
         if (decided_ && !collecting_)
             return; // only the size matters now
-        while (carried_ > 0 && !piece.empty()) {
-            group_[carried_++] = piece.front();
-            piece.remove_prefix(1);
-            if (carried_ == 4) {
-                Group(group_);
-                carried_ = 0;
-            }
-        }
-        if (carried_ > 0)
-            return; // a piece shorter than the group it continues: wait for more
-        const std::size_t whole = piece.size() / 4 * 4;
-        std::size_t at = 0;
-        for (; at < whole && !decided_; at += 4)
-            Group(piece.data() + at);
-        if (collecting_ && at < whole)
-            AppendDecodedGroups(piece.substr(at, whole - at), text_);
-        carried_ = piece.size() - whole;
-        std::memcpy(group_, piece.data() + whole, carried_);
+        std::string_view bytes = decoder_.Feed(piece);
+        for (; !decided_ && !bytes.empty(); bytes.remove_prefix(1))
+            Take(bytes.front());
+        if (collecting_)
+            text_.append(bytes);
     }
 
     // Whether a line was fed since the last Reset.
@@ -156,7 +184,8 @@ public:
     // Ready for the next line.
     void Reset()
     {
-        size_ = carried_ = 0;
+        size_ = 0;
+        decoder_.Reset();
         lead_ = Lead{};
         started_ = decided_ = false;
         collecting_ = static_cast<bool>(wanted_);
@@ -166,13 +195,6 @@ public:
 private:
     static bool Blank(char c) noexcept { return static_cast<unsigned char>(c) <= 0x20; }
 
-    void Group(const char* p)
-    {
-        char bytes[3 + kDecodeSlack];
-        const std::size_t count = DecodeGroups({p, 4}, bytes);
-        for (std::size_t i = 0; i < count; ++i)
-            Take(bytes[i]);
-    }
     // Byte by byte as DecodeLead takes them: blanks in front are passed over, and a
     // lead that ends in blanks is decided by the next byte that is none.
     void Take(char c)
@@ -198,8 +220,7 @@ private:
 
     std::function<bool(const Lead&)> wanted_;
     std::size_t size_ = 0;
-    char group_[4] = {};
-    std::size_t carried_ = 0;
+    PieceDecoder decoder_;
     Lead lead_{};
     Lead finalLead_{};
     bool started_ = false;
@@ -320,7 +341,7 @@ public:
     bool Look(std::string_view line)
     {
         return Take(
-            line, [&](std::size_t from) { return Holds(Chars(line, from + 1, std::string_view::npos), fragment_); },
+            line, [&](std::size_t from) { return fragment_.HeldBy(Chars(line, from + 1, std::string_view::npos)); },
             [&] { return SearchHit{{}, {}, false, std::string(line)}; });
     }
     bool Look(const PieceSearch& line)
@@ -366,7 +387,8 @@ private:
         return false;
     }
 
-    std::string_view fragment_, year_;
+    Fragment fragment_;
+    std::string_view year_;
     Section section_ = Section::None;
     std::string day_, month_;
 };

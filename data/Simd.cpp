@@ -21,9 +21,13 @@ Width ProcessorWidth() noexcept
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("popcnt"))
         return Width::None;
+#ifdef TERVALIA_NO_AVX512_KERNELS
+    return Width::Avx2;
+#else
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
                ? Width::Avx512
                : Width::Avx2;
+#endif
 #else
     return Width::None;
 #endif
@@ -120,6 +124,21 @@ std::size_t FindLineEndsByLines(const char* data, std::size_t size, std::uint32_
     }
     return count;
 }
+
+// "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
+// "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
+// An empty line opens with its CR or LF, which opens nothing.
+inline bool MayOpenBlankOrTag(const char* line) noexcept
+{
+    const auto first = static_cast<unsigned char>(line[0]);
+    return (first - unsigned{'A'} <= 'I' - 'A') |
+           ((first == 'K') & !((line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M')));
+}
+
+// The characters of the alphabet from the most to the least frequent in the encoding of
+// Russian text: the high bits of the Cyrillic letters make a few characters very common,
+// so a run is told best by its rarest ones.
+constexpr std::string_view kByFrequency = "7gDOu846I/vP5+LewylCfkjMiX3zroltxsTHKSAqQU9N0EpnbchmY12BRJdZWVFGa";
 
 } // namespace
 
@@ -431,23 +450,28 @@ struct CleanBits {
     std::uint64_t candidates; // where a run's first and last characters stand
 };
 
-// The runs as the blocks compare them: a long one first by its first kFilter characters.
+// The runs as the blocks compare them: each first by its first character, which costs
+// no load of its own, and the rarest of the others among its first kFilter.
 struct RunFilter {
-    static constexpr std::size_t kFilter = 16;
+    static constexpr std::size_t kFilter = 32;
     explicit RunFilter(const std::array<std::string_view, 3>& runs) noexcept
     {
         for (std::size_t i = 0; i < 3; ++i) {
-            lastAt[i] = std::min(runs[i].size(), kFilter) - 1;
-            first[i] = runs[i].front();
-            last[i] = runs[i][lastAt[i]];
+            const std::string_view chars = runs[i].substr(0, kFilter);
+            otherAt[i] = 1;
+            for (std::size_t at = 2; at < chars.size(); ++at)
+                if (kByFrequency.find(chars[at]) > kByFrequency.find(chars[otherAt[i]]))
+                    otherAt[i] = at;
+            first[i] = chars[0];
+            other[i] = chars[otherAt[i]];
         }
     }
-    char first[3], last[3];
-    std::size_t lastAt[3];
+    char first[3], other[3];
+    std::size_t otherAt[3];
 };
 
 TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filter, const __m256i (&first)[3],
-                                           const __m256i (&last)[3], std::uint32_t (&bits)[5]) noexcept
+                                           const __m256i (&other)[3], std::uint32_t (&bits)[5]) noexcept
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanLowLanes.data()));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kCleanHighLanes.data()));
@@ -458,8 +482,8 @@ TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filt
     // A byte where a run may begin differs from none of the run's two characters.
     __m256i miss = _mm256_set1_epi8(-1);
     for (std::size_t i = 0; i < 3; ++i) {
-        const __m256i tail = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + filter.lastAt[i]));
-        miss = _mm256_min_epu8(miss, _mm256_or_si256(_mm256_xor_si256(bytes, first[i]), _mm256_xor_si256(tail, last[i])));
+        const __m256i later = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + filter.otherAt[i]));
+        miss = _mm256_min_epu8(miss, _mm256_or_si256(_mm256_xor_si256(bytes, first[i]), _mm256_xor_si256(later, other[i])));
     }
     const __m256i zero = _mm256_setzero_si256();
     bits[0] = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(classes, zero)));
@@ -470,11 +494,11 @@ TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filt
 }
 
 TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter& filter, const __m256i (&first)[3],
-                                                 const __m256i (&last)[3]) noexcept
+                                                 const __m256i (&other)[3]) noexcept
 {
     std::uint32_t low[5], high[5];
-    CleanHalf(at, filter, first, last, low);
-    CleanHalf(at + 32, filter, first, last, high);
+    CleanHalf(at, filter, first, other, low);
+    CleanHalf(at + 32, filter, first, other, high);
     const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
     return {join(0), join(1), join(2), join(3), join(4)};
 }
@@ -489,7 +513,7 @@ struct WideTables {
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
-        at = RunFilter::kFilter;
+        at = 16;
         for (const std::string_view run : runs)
             at = std::min(at, run.size() - 1);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -515,16 +539,6 @@ TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, std::size
             _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
             _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('=')),
             _mm512_test_epi8_mask(kinds, later)};
-}
-
-// "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
-// "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
-// An empty line opens with its CR or LF, which opens nothing.
-inline bool MayOpenBlankOrTag(const char* line) noexcept
-{
-    const auto first = static_cast<unsigned char>(line[0]);
-    return (first - unsigned{'A'} <= 'I' - 'A') |
-           ((first == 'K') & !((line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M')));
 }
 
 // The lines of a SkipCleanLines call as the blocks come.
@@ -613,14 +627,13 @@ TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t si
     const RunFilter filter(runs);
     const __m256i first[3] = {_mm256_set1_epi8(filter.first[0]), _mm256_set1_epi8(filter.first[1]),
                               _mm256_set1_epi8(filter.first[2])};
-    const __m256i last[3] = {_mm256_set1_epi8(filter.last[0]), _mm256_set1_epi8(filter.last[1]),
-                             _mm256_set1_epi8(filter.last[2])};
+    const __m256i other[3] = {_mm256_set1_epi8(filter.other[0]), _mm256_set1_epi8(filter.other[1]),
+                              _mm256_set1_epi8(filter.other[2])};
     CleanLines lines(text, size, runs);
-    CleanBits bits = CleanBlock(text, filter, first, last);
+    CleanBits bits = CleanBlock(text, filter, first, other);
     std::size_t at = 0;
     for (; at + 64 < size; at += 64) {
-        Ahead(text + at + 64);
-        const CleanBits next = CleanBlock(text + at + 64, filter, first, last);
+        const CleanBits next = CleanBlock(text + at + 64, filter, first, other);
         if (!lines.Take(at, bits, next))
             return lines.Done();
         bits = next;
