@@ -140,6 +140,172 @@ inline bool MayOpenBlankOrTag(const char* line) noexcept
 // so a run is told best by its rarest ones.
 constexpr std::string_view kByFrequency = "7gDOu846I/vP5+LewylCfkjMiX3zroltxsTHKSAqQU9N0EpnbchmY12BRJdZWVFGa";
 
+
+// One block of 64 bytes as the search sees it, one bit a byte.
+struct CleanBits {
+    std::uint64_t odd;        // no byte of a clean line
+    std::uint64_t lfs, crs, fills;
+    std::uint64_t candidates; // where a run's first and last characters stand
+};
+
+// The runs as the blocks compare them: each first by its first character, which costs
+// no load of its own, and the rarest of the others among its first kFilter.
+struct RunFilter {
+    static constexpr std::size_t kFilter = 32;
+    explicit RunFilter(const std::array<std::string_view, 3>& runs) noexcept
+    {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string_view chars = runs[i].substr(0, kFilter);
+            otherAt[i] = 1;
+            for (std::size_t at = 2; at < chars.size(); ++at)
+                if (kByFrequency.find(chars[at]) > kByFrequency.find(chars[otherAt[i]]))
+                    otherAt[i] = at;
+            first[i] = chars[0];
+            other[i] = chars[otherAt[i]];
+        }
+    }
+    char first[3], other[3];
+    std::size_t otherAt[3];
+};
+
+// The lines of a SkipCleanLines call as the blocks come.
+class CleanLines {
+public:
+    CleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+        : text_(text), size_(size), runs_(runs)
+    {
+    }
+
+    // False once a line that ends in the block at `at` is not clean. The next block's
+    // bits decide for the last places of this one; past the run, nothing counts.
+    bool Take(std::size_t at, const CleanBits& bits, const CleanBits& next) noexcept
+    {
+        // The middle of a line, most often: nothing in it to look at.
+        if ((bits.lfs | bits.crs | bits.fills | bits.odd | bits.candidates) == 0) {
+            crBefore_ = 0;
+            return true;
+        }
+        const std::uint64_t ends = bits.lfs | bits.crs, nextEnds = next.lfs | next.crs;
+        const std::uint64_t loneCrs = bits.crs & ~(bits.lfs >> 1 | next.lfs << 63);
+        // "=" is fill when the line ends after it or after one more "=".
+        const std::uint64_t endAfter = ends >> 1 | nextEnds << 63, endAfterTwo = ends >> 2 | nextEnds << 62;
+        const std::uint64_t fillAfter = bits.fills >> 1 | next.fills << 63;
+        const std::uint64_t innerFills = bits.fills & ~(endAfter | (fillAfter & endAfterTwo));
+        const std::uint64_t inside = size_ - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size_ - at)) - 1;
+        std::uint64_t odd = bits.odd | loneCrs | innerFills;
+        if (bits.candidates != 0)
+            odd |= Runs(at, bits.candidates & inside);
+        odd &= inside;
+        std::uint64_t lfs = bits.lfs & inside;
+        if (oddBefore_ && lfs != 0)
+            return false; // the line that ends here held something in a block before
+        // Bit i: a CR stands right before byte i.
+        const std::uint64_t crBefore = bits.crs << 1 | crBefore_;
+        crBefore_ = bits.crs >> 63;
+        for (; lfs != 0; lfs &= lfs - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
+            const std::size_t lf = at + bit, start = start_;
+            const std::uint64_t upToLf = (std::uint64_t{2} << bit) - 1; // all for bit 63
+            const std::size_t size = lf - (crBefore >> bit & 1) - start;
+            if (((odd & upToLf) != 0) | ((size & 3) != 0) | MayOpenBlankOrTag(text_ + start))
+                return false;
+            odd &= ~upToLf;
+            start_ = lf + 1;
+            ++lines_;
+        }
+        oddBefore_ |= odd != 0; // the line goes on into the next block
+        return true;
+    }
+
+    Skipped Done() const noexcept { return {start_, lines_}; }
+
+private:
+    // Where one of the runs stands whole, among the candidates. Compared without a call,
+    // which would make the sweep keep its vectors in memory.
+    std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
+    {
+        std::uint64_t found = 0;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
+            for (const std::string_view run : runs_) {
+                std::size_t same = 0;
+                if (place + run.size() <= size_)
+                    while (same < run.size() && text_[place + same] == run[same])
+                        ++same;
+                if (same == run.size())
+                    found |= std::uint64_t{1} << (place - at);
+            }
+        }
+        return found;
+    }
+
+    const char* text_;
+    std::size_t size_;
+    const std::array<std::string_view, 3>& runs_;
+    std::size_t start_ = 0; // of the line being read
+    std::size_t lines_ = 0;
+    bool oddBefore_ = false; // in the line being read, in an earlier block
+    std::uint64_t crBefore_ = 0; // a CR ends the block before
+};
+
+#if defined(__SSE2__)
+// SkipCleanLines without the vector kernels, 16 bytes at a time with SSE2, which every
+// x86-64 has: the alphabet told by ranges, as there is no byte shuffle to look it up.
+inline __m128i InRange(__m128i bytes, char low, char high) noexcept
+{
+    // Shifted so that the range starts at the lowest signed byte: one signed compare.
+    const __m128i shifted = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(-128 - low)));
+    return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
+}
+
+inline void CleanQuarter(const char* at, const RunFilter& filter, std::uint64_t (&bits)[5], unsigned shift) noexcept
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i lfs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), crs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+    const __m128i fills = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('='));
+    const __m128i clean = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(InRange(bytes, 'A', 'Z'), InRange(bytes, 'a', 'z')), InRange(bytes, '0', '9')),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
+                     _mm_or_si128(_mm_or_si128(lfs, crs), fills)));
+    __m128i candidates = _mm_setzero_si128();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const __m128i later = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + filter.otherAt[i]));
+        candidates = _mm_or_si128(candidates, _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(filter.first[i])),
+                                                           _mm_cmpeq_epi8(later, _mm_set1_epi8(filter.other[i]))));
+    }
+    const auto mask = [&](__m128i m) { return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))} << shift; };
+    bits[0] |= mask(_mm_cmpeq_epi8(clean, _mm_setzero_si128()));
+    bits[1] |= mask(lfs);
+    bits[2] |= mask(crs);
+    bits[3] |= mask(fills);
+    bits[4] |= mask(candidates);
+}
+
+inline CleanBits CleanBlockSse2(const char* at, const RunFilter& filter) noexcept
+{
+    std::uint64_t bits[5] = {};
+    for (unsigned quarter = 0; quarter < 4; ++quarter)
+        CleanQuarter(at + 16 * quarter, filter, bits, 16 * quarter);
+    return {bits[0], bits[1], bits[2], bits[3], bits[4]};
+}
+
+Skipped SkipCleanLinesSse2(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+{
+    const RunFilter filter(runs);
+    CleanLines lines(text, size, runs);
+    CleanBits bits = CleanBlockSse2(text, filter);
+    std::size_t at = 0;
+    for (; at + 64 < size; at += 64) {
+        const CleanBits next = CleanBlockSse2(text + at + 64, filter);
+        if (!lines.Take(at, bits, next))
+            return lines.Done();
+        bits = next;
+    }
+    lines.Take(at, bits, CleanBits{});
+    return lines.Done();
+}
+#endif
+
 } // namespace
 
 #ifdef TERVALIA_AVX2
@@ -443,33 +609,6 @@ constexpr std::array<char, 32> InEachLane(const std::array<char, 16>& table)
 
 constexpr std::array<char, 32> kCleanLowLanes = InEachLane(kClean.low), kCleanHighLanes = InEachLane(kClean.high);
 
-// One block of 64 bytes as the search sees it, one bit a byte.
-struct CleanBits {
-    std::uint64_t odd;        // no byte of a clean line
-    std::uint64_t lfs, crs, fills;
-    std::uint64_t candidates; // where a run's first and last characters stand
-};
-
-// The runs as the blocks compare them: each first by its first character, which costs
-// no load of its own, and the rarest of the others among its first kFilter.
-struct RunFilter {
-    static constexpr std::size_t kFilter = 32;
-    explicit RunFilter(const std::array<std::string_view, 3>& runs) noexcept
-    {
-        for (std::size_t i = 0; i < 3; ++i) {
-            const std::string_view chars = runs[i].substr(0, kFilter);
-            otherAt[i] = 1;
-            for (std::size_t at = 2; at < chars.size(); ++at)
-                if (kByFrequency.find(chars[at]) > kByFrequency.find(chars[otherAt[i]]))
-                    otherAt[i] = at;
-            first[i] = chars[0];
-            other[i] = chars[otherAt[i]];
-        }
-    }
-    char first[3], other[3];
-    std::size_t otherAt[3];
-};
-
 TERVALIA_AVX2_TARGET inline void CleanHalf(const char* at, const RunFilter& filter, const __m256i (&first)[3],
                                            const __m256i (&other)[3], std::uint32_t (&bits)[5]) noexcept
 {
@@ -541,86 +680,6 @@ TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, std::size
             _mm512_test_epi8_mask(kinds, later)};
 }
 
-// The lines of a SkipCleanLines call as the blocks come.
-class CleanLines {
-public:
-    CleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
-        : text_(text), size_(size), runs_(runs)
-    {
-    }
-
-    // False once a line that ends in the block at `at` is not clean. The next block's
-    // bits decide for the last places of this one; past the run, nothing counts.
-    bool Take(std::size_t at, const CleanBits& bits, const CleanBits& next) noexcept
-    {
-        // The middle of a line, most often: nothing in it to look at.
-        if ((bits.lfs | bits.crs | bits.fills | bits.odd | bits.candidates) == 0) {
-            crBefore_ = 0;
-            return true;
-        }
-        const std::uint64_t ends = bits.lfs | bits.crs, nextEnds = next.lfs | next.crs;
-        const std::uint64_t loneCrs = bits.crs & ~(bits.lfs >> 1 | next.lfs << 63);
-        // "=" is fill when the line ends after it or after one more "=".
-        const std::uint64_t endAfter = ends >> 1 | nextEnds << 63, endAfterTwo = ends >> 2 | nextEnds << 62;
-        const std::uint64_t fillAfter = bits.fills >> 1 | next.fills << 63;
-        const std::uint64_t innerFills = bits.fills & ~(endAfter | (fillAfter & endAfterTwo));
-        const std::uint64_t inside = size_ - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size_ - at)) - 1;
-        std::uint64_t odd = bits.odd | loneCrs | innerFills;
-        if (bits.candidates != 0)
-            odd |= Runs(at, bits.candidates & inside);
-        odd &= inside;
-        std::uint64_t lfs = bits.lfs & inside;
-        if (oddBefore_ && lfs != 0)
-            return false; // the line that ends here held something in a block before
-        // Bit i: a CR stands right before byte i.
-        const std::uint64_t crBefore = bits.crs << 1 | crBefore_;
-        crBefore_ = bits.crs >> 63;
-        for (; lfs != 0; lfs &= lfs - 1) {
-            const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
-            const std::size_t lf = at + bit, start = start_;
-            const std::uint64_t upToLf = (std::uint64_t{2} << bit) - 1; // all for bit 63
-            const std::size_t size = lf - (crBefore >> bit & 1) - start;
-            if (((odd & upToLf) != 0) | ((size & 3) != 0) | MayOpenBlankOrTag(text_ + start))
-                return false;
-            odd &= ~upToLf;
-            start_ = lf + 1;
-            ++lines_;
-        }
-        oddBefore_ |= odd != 0; // the line goes on into the next block
-        return true;
-    }
-
-    Skipped Done() const noexcept { return {start_, lines_}; }
-
-private:
-    // Where one of the runs stands whole, among the candidates. Compared without a call,
-    // which would make the sweep keep its vectors in memory.
-    std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
-    {
-        std::uint64_t found = 0;
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (const std::string_view run : runs_) {
-                std::size_t same = 0;
-                if (place + run.size() <= size_)
-                    while (same < run.size() && text_[place + same] == run[same])
-                        ++same;
-                if (same == run.size())
-                    found |= std::uint64_t{1} << (place - at);
-            }
-        }
-        return found;
-    }
-
-    const char* text_;
-    std::size_t size_;
-    const std::array<std::string_view, 3>& runs_;
-    std::size_t start_ = 0; // of the line being read
-    std::size_t lines_ = 0;
-    bool oddBefore_ = false; // in the line being read, in an earlier block
-    std::uint64_t crBefore_ = 0; // a CR ends the block before
-};
-
 TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t size,
                                                 const std::array<std::string_view, 3>& runs) noexcept
 {
@@ -666,15 +725,27 @@ TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_
 
 Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
 {
-    return detail::width == Width::Avx512 ? SkipCleanLinesAvx512(text, size, runs) : SkipCleanLinesAvx2(text, size, runs);
+    switch (detail::width) {
+    case Width::Avx512: return SkipCleanLinesAvx512(text, size, runs);
+    case Width::Avx2: return SkipCleanLinesAvx2(text, size, runs);
+    case Width::None: break;
+    }
+    return SkipCleanLinesSse2(text, size, runs);
 }
 
 #else
 
+#if defined(__SSE2__)
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+{
+    return SkipCleanLinesSse2(text, size, runs);
+}
+#else
 Skipped SkipCleanLines(const char*, std::size_t, const std::array<std::string_view, 3>&) noexcept
 {
     return {};
 }
+#endif
 
 bool Contains(const char*, std::size_t, const char*, std::size_t) noexcept
 {

@@ -31,6 +31,17 @@ inline bool Enabled() noexcept
     return detail::width != Width::None;
 }
 
+// Whether SkipCleanLines can pass over lines: at every width on x86-64, whose SSE2 serves
+// where the vector kernels do not run.
+inline bool SkipsCleanLines() noexcept
+{
+#if defined(__SSE2__)
+    return true;
+#else
+    return Enabled();
+#endif
+}
+
 // How many bytes past its end a buffer given to FindLineEnds or SkipCleanLines must be
 // readable.
 inline constexpr std::size_t kReadSlack = 128;
@@ -63,7 +74,7 @@ bool Contains(const char* text, std::size_t size, const char* needle, std::size_
 // note's "*C" ("A" to "I", or a "K" not followed by "k" and one of "M" to "P"). So its
 // decoding holds no fragment whose runs they are and sets no section. `text` begins a
 // line and its last byte is an LF; kReadSlack bytes past it must be readable. Needs
-// Enabled().
+// SkipsCleanLines().
 struct Skipped {
     std::size_t bytes = 0;
     std::size_t lines = 0;

@@ -1,5 +1,5 @@
 // The search's pass over clean lines in their encoded form: the runs that stand for a
-// fragment, and which lines the vector kernel may pass over without decoding them.
+// fragment, and which lines the pass may pass over without decoding them, at every width.
 
 #include "Codec.h"
 #include "Simd.h"
@@ -119,9 +119,14 @@ std::vector<LineCase> Cases()
     };
 }
 
+// The widths at which the pass runs: SSE2's where no vector kernel does, and the kernels.
 std::vector<simd::Width> Widths()
 {
     std::vector<simd::Width> widths;
+    simd::Use(simd::Width::None);
+    if (simd::SkipsCleanLines())
+        widths.push_back(simd::Width::None);
+    simd::Use(simd::Widest());
     if (simd::Widest() >= simd::Width::Avx2)
         widths.push_back(simd::Width::Avx2);
     if (simd::Widest() >= simd::Width::Avx512)
@@ -140,7 +145,7 @@ protected:
 TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 {
     if (Widths().empty())
-        GTEST_SKIP() << "no vector kernels on this processor";
+        GTEST_SKIP() << "no pass over clean lines on this processor";
     const LineCase& lineCase = GetParam();
     const std::array<std::string, 3> runs = EncodedRuns(kFragment);
     const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
