@@ -115,7 +115,7 @@ void WriteDataFile(const std::string& path, std::size_t notes, const std::string
 
 std::size_t CountNewlines(const std::string& path)
 {
-    constexpr std::size_t kSize = 256 * 1024;
+    constexpr std::size_t kSize = 128 * 1024; // as the reader's buffer
     static const auto buffer = std::make_unique<char[]>(kSize);
     const int fd = ::open(path.c_str(), O_RDONLY);
     std::size_t lines = 0;

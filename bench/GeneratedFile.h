@@ -21,7 +21,7 @@ void WriteDataFile(const std::string& path, std::size_t notes, const std::string
 // A fragment found nowhere in such a file (UTF-8), to make a search read to the end.
 inline constexpr const char* kAbsentFragment = "чщчщ";
 
-// The floor of any pass over a file: reading it through a 256 KiB buffer and counting
+// The floor of any pass over a file: reading it through a 128 KiB buffer and counting
 // its newlines with memchr.
 std::size_t CountNewlines(const std::string& path);
 

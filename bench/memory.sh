@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Peak memory of `dorvanta decode` on the calendar with 10 000 and with 1 500 000 notes
-# (about 1.4 MB and 175 MB): reading streams through a fixed window or buffer, so the
+# (about 1.4 MB and 175 MB): reading streams through one fixed buffer, so the
 # two must stay within 1 MiB of each other. bench/compare.sh checks show and search
 # likewise.
 #   bench/memory.sh [BUILD_DIR]

@@ -277,16 +277,33 @@ LeadFilter::LeadFilter(std::string_view lead) noexcept
     usable_ = usable_ && (byte(5) & 63) != 0 && (byte(6) >> 2) != 0;
 }
 
-std::array<std::string, 3> EncodedRuns(std::string_view fragment)
+std::array<EncodedRun, 3> EncodedRuns(std::string_view fragment)
 {
-    std::array<std::string, 3> runs;
+    std::array<EncodedRun, 3> runs;
     if (fragment.size() < 2)
         return runs;
+    // The characters whose value shows `known` under `mask`.
+    const auto fitting = [](std::uint32_t mask, std::uint32_t known) {
+        std::string chars;
+        for (std::uint32_t value = 0; value < 64; ++value)
+            if ((value & mask) == known)
+                chars += kAlphabet[value];
+        return chars;
+    };
     for (std::size_t place = 0; place < 3; ++place) {
         // Character i holds bits [6i, 6i + 6) of its groups; the fragment's bits are
-        // [8 place, 8 (place + size)).
-        const std::size_t first = (8 * place + 5) / 6, end = 8 * (place + fragment.size()) / 6;
-        runs[place] = EncodeLine(std::string(place, '\0').append(fragment)).substr(first, end - first);
+        // [8 place, 8 (place + size)), the bits around them zero in `encoded`.
+        const std::size_t bits = 8 * (place + fragment.size());
+        const std::size_t first = (8 * place + 5) / 6, end = bits / 6;
+        const std::string encoded = EncodeLine(std::string(place, '\0').append(fragment));
+        EncodedRun& run = runs[place];
+        run.chars = encoded.substr(first, end - first);
+        if (const std::size_t low = 6 * first - 8 * place; low > 0) // the fragment's first bits
+            run.before = fitting((1u << low) - 1, Value(encoded[first - 1]));
+        if (const std::size_t high = bits - 6 * end; high > 0) { // its last ones
+            const std::uint32_t mask = ((1u << high) - 1) << (6 - high);
+            run.after = fitting(mask, Value(encoded[end]) & mask);
+        }
     }
     return runs;
 }

@@ -192,12 +192,19 @@ private:
     bool usable_ = true;
 };
 
-// The characters that stand for a fragment's bytes in a line of base64, one run for
-// each place in a group of three where its first byte may fall: only the characters
-// made of the fragment's bits alone. A line of alphabet characters and final "=" fill
-// only whose decoding holds the fragment holds one of the runs. Empty runs for a
-// fragment of fewer than two bytes, which fixes no character in one of the places.
-std::array<std::string, 3> EncodedRuns(std::string_view fragment);
+// The characters that stand for a fragment's bytes in a line of base64 where its first
+// byte falls in one place of a group of three: those made of the fragment's bits alone,
+// and the characters that may stand just before and after them, where the fragment fixes
+// some of their bits (empty when it fixes none there).
+struct EncodedRun {
+    std::string chars;
+    std::string before, after;
+};
+// One run for each place. A line of alphabet characters and final "=" fill only whose
+// decoding holds the fragment holds one of the runs, with a character of its `before`
+// and its `after` around it. Empty runs for a fragment of fewer than two bytes, which
+// fixes no character in one of the places.
+std::array<EncodedRun, 3> EncodedRuns(std::string_view fragment);
 
 // Removes the bytes 0x00-0x20 at both ends.
 std::string_view TrimControl(std::string_view text) noexcept;

@@ -516,12 +516,11 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     };
     // The clean lines that cannot hold the fragment are passed over in their encoded form;
     // a fragment too short to have runs is looked for line by line.
-    const std::array<std::string, 3> runs = EncodedRuns(fragment);
-    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
+    const std::array<EncodedRun, 3> runs = EncodedRuns(fragment);
     try {
-        if (simd::SkipsCleanLines() && !runs[0].empty())
+        if (simd::SkipsCleanLines() && !runs[0].chars.empty())
             reader.ReadLinesSkipping(
-                [&views](const char* text, std::size_t size) { return simd::SkipCleanLines(text, size, views); }, look);
+                [&runs](const char* text, std::size_t size) { return simd::SkipCleanLines(text, size, runs); }, look);
         else
             reader.ReadLines(look);
     } catch (const DecodeError& error) {

@@ -52,13 +52,6 @@ void Use(Width width) noexcept
 
 namespace {
 
-// Asks for the bytes a little way ahead. A mapped file comes from memory, and the
-// processor's own look-ahead stops at the border of each 4 KiB page.
-inline void Ahead(const char* at) noexcept
-{
-    __builtin_prefetch(at + 2048);
-}
-
 // The first byte below 0x20 in [begin, end), or end, eight bytes a word: the lowest
 // flagged byte of a word is always a true one.
 const char* FirstControlByWords(const char* begin, const char* end) noexcept
@@ -111,8 +104,6 @@ std::size_t FindLineEndsByLines(const char* data, std::size_t size, std::uint32_
     std::size_t count = 0;
     while (count + 64 <= capacity) {
         const char* control = FirstControl(at, end);
-        for (const char* ahead = at; ahead <= control; ahead += 64) // what this line took
-            Ahead(ahead);
         if (control == end)
             break;
         if (*control == '\r' && end - control >= 2 && control[1] == '\n')
@@ -152,10 +143,10 @@ struct CleanBits {
 // no load of its own, and the rarest of the others among its first kFilter.
 struct RunFilter {
     static constexpr std::size_t kFilter = 32;
-    explicit RunFilter(const std::array<std::string_view, 3>& runs) noexcept
+    explicit RunFilter(const std::array<EncodedRun, 3>& runs) noexcept
     {
         for (std::size_t i = 0; i < 3; ++i) {
-            const std::string_view chars = runs[i].substr(0, kFilter);
+            const std::string_view chars = std::string_view(runs[i].chars).substr(0, kFilter);
             otherAt[i] = 1;
             for (std::size_t at = 2; at < chars.size(); ++at)
                 if (kByFrequency.find(chars[at]) > kByFrequency.find(chars[otherAt[i]]))
@@ -171,7 +162,7 @@ struct RunFilter {
 // The lines of a SkipCleanLines call as the blocks come.
 class CleanLines {
 public:
-    CleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+    CleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
         : text_(text), size_(size), runs_(runs)
     {
     }
@@ -220,28 +211,43 @@ public:
     Skipped Done() const noexcept { return {start_, lines_}; }
 
 private:
-    // Where one of the runs stands whole, among the candidates. Compared without a call,
-    // which would make the sweep keep its vectors in memory.
+    // Where one of the runs stands whole, with characters around it that fit its edges,
+    // among the candidates. Compared without a call, which would make the sweep keep its
+    // vectors in memory.
     std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
     {
         std::uint64_t found = 0;
         for (; candidates != 0; candidates &= candidates - 1) {
             const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (const std::string_view run : runs_) {
+            for (const EncodedRun& run : runs_) {
+                const std::size_t size = run.chars.size();
                 std::size_t same = 0;
-                if (place + run.size() <= size_)
-                    while (same < run.size() && text_[place + same] == run[same])
+                if (place + size <= size_)
+                    while (same < size && text_[place + same] == run.chars[same])
                         ++same;
-                if (same == run.size())
+                // The characters around stand in the same line when the run is the
+                // fragment's: the line's first character is at place 0 or after an LF.
+                if (same == size && Fits(run.before, place > 0 ? text_[place - 1] : '\n') &&
+                    Fits(run.after, place + size < size_ ? text_[place + size] : '\n'))
                     found |= std::uint64_t{1} << (place - at);
             }
         }
         return found;
     }
 
+    static bool Fits(std::string_view edge, char c) noexcept
+    {
+        if (edge.empty())
+            return true;
+        for (const char allowed : edge)
+            if (c == allowed)
+                return true;
+        return false;
+    }
+
     const char* text_;
     std::size_t size_;
-    const std::array<std::string_view, 3>& runs_;
+    const std::array<EncodedRun, 3>& runs_;
     std::size_t start_ = 0; // of the line being read
     std::size_t lines_ = 0;
     bool oddBefore_ = false; // in the line being read, in an earlier block
@@ -289,7 +295,7 @@ inline CleanBits CleanBlockSse2(const char* at, const RunFilter& filter) noexcep
     return {bits[0], bits[1], bits[2], bits[3], bits[4]};
 }
 
-Skipped SkipCleanLinesSse2(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+Skipped SkipCleanLinesSse2(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     const RunFilter filter(runs);
     CleanLines lines(text, size, runs);
@@ -421,8 +427,6 @@ TERVALIA_AVX2_TARGET std::size_t FindLineEndsAvx2(const char* data, std::size_t 
     std::size_t count = 0, at = 0;
     bool pending = false;
     for (; at + 128 <= size && count + 128 <= capacity; at += 128) {
-        Ahead(data + at);
-        Ahead(data + at + 64);
         if (!RecordPair(Load(data + at), Load(data + at + 64), at, pending, ends, count))
             break;
     }
@@ -440,8 +444,6 @@ TERVALIA_AVX512_TARGET std::size_t FindLineEndsAvx512(const char* data, std::siz
     std::size_t count = 0, at = 0;
     bool pending = false;
     for (; at + 128 <= size && count + 128 <= capacity; at += 128) {
-        Ahead(data + at);
-        Ahead(data + at + 64);
         if (!RecordPair(LoadWide(data + at), LoadWide(data + at + 64), at, pending, ends, count))
             break;
     }
@@ -648,18 +650,18 @@ TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter
 // character at `at`, looked up `at` bytes on: a run may begin where the two share a bit.
 struct WideTables {
     static constexpr char kOdd = static_cast<char>(0x80);
-    explicit WideTables(const std::array<std::string_view, 3>& runs) noexcept
+    explicit WideTables(const std::array<EncodedRun, 3>& runs) noexcept
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
         at = 16;
-        for (const std::string_view run : runs)
-            at = std::min(at, run.size() - 1);
+        for (const EncodedRun& run : runs)
+            at = std::min(at, run.chars.size() - 1);
         for (std::size_t i = 0; i < 3; ++i) {
             const auto bit = static_cast<char>(1u << i);
-            auto& first = classes[static_cast<unsigned char>(runs[i][0]) & 0x7F];
+            auto& first = classes[static_cast<unsigned char>(runs[i].chars[0]) & 0x7F];
             first = static_cast<char>(first | bit);
-            auto& later = further[static_cast<unsigned char>(runs[i][at]) & 0x7F];
+            auto& later = further[static_cast<unsigned char>(runs[i].chars[at]) & 0x7F];
             later = static_cast<char>(later | bit);
         }
     }
@@ -681,7 +683,7 @@ TERVALIA_AVX512_TARGET inline CleanBits CleanBlockWide(const char* at, std::size
 }
 
 TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t size,
-                                                const std::array<std::string_view, 3>& runs) noexcept
+                                                const std::array<EncodedRun, 3>& runs) noexcept
 {
     const RunFilter filter(runs);
     const __m256i first[3] = {_mm256_set1_epi8(filter.first[0]), _mm256_set1_epi8(filter.first[1]),
@@ -702,7 +704,7 @@ TERVALIA_AVX2_TARGET Skipped SkipCleanLinesAvx2(const char* text, std::size_t si
 }
 
 TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_t size,
-                                                    const std::array<std::string_view, 3>& runs) noexcept
+                                                    const std::array<EncodedRun, 3>& runs) noexcept
 {
     const WideTables tables(runs);
     const __m512i classes[2] = {_mm512_load_si512(tables.classes.data()), _mm512_load_si512(tables.classes.data() + 64)};
@@ -711,7 +713,6 @@ TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_
     CleanBits bits = CleanBlockWide(text, tables.at, classes, further);
     std::size_t at = 0;
     for (; at + 64 < size; at += 64) {
-        Ahead(text + at + 64);
         const CleanBits next = CleanBlockWide(text + at + 64, tables.at, classes, further);
         if (!lines.Take(at, bits, next))
             return lines.Done();
@@ -723,7 +724,7 @@ TERVALIA_AVX512_TARGET Skipped SkipCleanLinesAvx512(const char* text, std::size_
 
 } // namespace
 
-Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     switch (detail::width) {
     case Width::Avx512: return SkipCleanLinesAvx512(text, size, runs);
@@ -736,7 +737,7 @@ Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std:
 #else
 
 #if defined(__SSE2__)
-Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     return SkipCleanLinesSse2(text, size, runs);
 }

@@ -6,6 +6,8 @@
 // elsewhere, or when turned off, the callers take their plain paths, which give the
 // same results.
 
+#include "Codec.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +81,6 @@ struct Skipped {
     std::size_t bytes = 0;
     std::size_t lines = 0;
 };
-Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<std::string_view, 3>& runs) noexcept;
+Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept;
 
 } // namespace tervalia::simd

@@ -33,9 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         };
         const std::size_t from = choice(0) % (line.size() - 1);
         const std::size_t length = 2 + choice(1) % (line.size() - from - 1);
+        // With characters of its edges around it.
+        const auto fits = [&](const std::string& edge, std::size_t at) {
+            return edge.empty() || (at < encoded.size() && edge.find(encoded[at]) != std::string::npos);
+        };
         bool held = false;
-        for (const std::string& run : EncodedRuns(line.substr(from, length)))
-            held = held || encoded.find(run) != std::string::npos;
+        for (const EncodedRun& run : EncodedRuns(line.substr(from, length)))
+            for (std::size_t at = encoded.find(run.chars); !held && at != std::string::npos; at = encoded.find(run.chars, at + 1))
+                held = fits(run.before, at - 1) && fits(run.after, at + run.chars.size());
         FUZZ_CHECK(held);
     }
 

@@ -23,29 +23,43 @@ std::string AnyBytes(std::mt19937& random, std::size_t length)
     return text;
 }
 
-bool HoldsARun(const std::string& encoded, const std::array<std::string, 3>& runs)
+// Whether one of the runs stands in `encoded` with characters of its edges around it.
+bool HoldsARun(const std::string& encoded, const std::array<EncodedRun, 3>& runs)
 {
-    for (const std::string& run : runs)
-        if (encoded.find(run) != std::string::npos)
-            return true;
+    const auto fits = [](const std::string& edge, std::size_t at, const std::string& in) {
+        return edge.empty() || (at < in.size() && edge.find(in[at]) != std::string::npos);
+    };
+    for (const EncodedRun& run : runs)
+        for (std::size_t at = encoded.find(run.chars); at != std::string::npos; at = encoded.find(run.chars, at + 1))
+            if (fits(run.before, at - 1, encoded) && fits(run.after, at + run.chars.size(), encoded))
+                return true;
     return false;
 }
 
 TEST(EncodedRuns, FragmentsTooShortHaveNone)
 {
     for (const std::string_view fragment : {std::string_view(), std::string_view("\xF7")})
-        for (const std::string& run : EncodedRuns(fragment))
-            EXPECT_TRUE(run.empty());
+        for (const EncodedRun& run : EncodedRuns(fragment))
+            EXPECT_TRUE(run.chars.empty() && run.before.empty() && run.after.empty());
 }
 
-TEST(EncodedRuns, AreTheCharactersOfTheFragmentAlone)
+TEST(EncodedRuns, AreTheCharactersOfTheFragmentAloneAndWhatItFixesAround)
 {
     // "Man" is "TWFu"; one byte later "xMan" is "eE1hbg==", whose "1hb" only the
-    // fragment's bits make; two bytes later "xyMan" is "eHlNYW4=", whose "NYW".
-    const std::array<std::string, 3> runs = EncodedRuns("Man");
-    EXPECT_EQ(runs[0], "TWFu");
-    EXPECT_EQ(runs[1], "1hb");
-    EXPECT_EQ(runs[2], "NYW");
+    // fragment's bits make, "E" holds the top four bits of "M" (0100) under two of "x"
+    // and "g" the last two of "n" (10) over four of the next byte; two bytes later
+    // "xyMan" is "eHlNYW4=", whose "NYW", with "l" ending in "M"'s top two bits (01) and
+    // "4" beginning with the last four of "n" (1110).
+    const std::array<EncodedRun, 3> runs = EncodedRuns("Man");
+    EXPECT_EQ(runs[0].chars, "TWFu");
+    EXPECT_EQ(runs[0].before, "");
+    EXPECT_EQ(runs[0].after, "");
+    EXPECT_EQ(runs[1].chars, "1hb");
+    EXPECT_EQ(runs[1].before, "EUk0");
+    EXPECT_EQ(runs[1].after, "ghijklmnopqrstuv");
+    EXPECT_EQ(runs[2].chars, "NYW");
+    EXPECT_EQ(runs[2].before, "BFJNRVZdhlptx159");
+    EXPECT_EQ(runs[2].after, "4567");
 }
 
 TEST(EncodedRuns, OneOfThemStandsWhereverTheFragmentDoes)
@@ -53,7 +67,7 @@ TEST(EncodedRuns, OneOfThemStandsWhereverTheFragmentDoes)
     std::mt19937 random(11);
     for (std::size_t round = 0; round < 2000; ++round) {
         const std::string fragment = AnyBytes(random, 2 + round % 9);
-        const std::array<std::string, 3> runs = EncodedRuns(fragment);
+        const std::array<EncodedRun, 3> runs = EncodedRuns(fragment);
         for (std::size_t before = 0; before < 6; ++before) {
             const std::string text = AnyBytes(random, before) + fragment + AnyBytes(random, round % 4);
             ASSERT_TRUE(HoldsARun(EncodeLine(text), runs)) << "round " << round << ", " << before << " bytes before";
@@ -116,6 +130,9 @@ std::vector<LineCase> Cases()
         {"FragmentEarlyInALongNote", Line("*C15.06 " + kFragment + std::string(300, 'x')), true},
         {"InnerFillEarlyInALongLine", EncodeLine("ab") + EncodeLine(std::string(300, 'x')) + "\r\n", true},
         {"PartOfTheFragment", Line("*C15.06 " + kFragment.substr(0, 3)), false},
+        // "ш" for the last "щ": the same characters of the fragment's bits alone, but not
+        // the character after them, which holds the last two bits.
+        {"TheRunWithoutItsEdge", Line("*C15.06 x\xF7\xF9\xF7\xF8y"), false},
     };
 }
 
@@ -147,8 +164,7 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
     if (Widths().empty())
         GTEST_SKIP() << "no pass over clean lines on this processor";
     const LineCase& lineCase = GetParam();
-    const std::array<std::string, 3> runs = EncodedRuns(kFragment);
-    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
+    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
     for (std::size_t groups = 0; groups < 40; ++groups) {
         for (std::size_t emptyLines = 0; emptyLines < 4; ++emptyLines) {
             std::string text = Line("*C") + Line(std::string(3 * groups, 'x')) + std::string(emptyLines, '\n');
@@ -158,7 +174,7 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
             text.append(simd::kReadSlack, '\0');
             for (const simd::Width width : Widths()) {
                 simd::Use(width);
-                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, views);
+                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
                 const bool stops = lineCase.needsLook;
                 EXPECT_EQ(skipped.bytes, stops ? caseAt : size) << "case at " << caseAt;
                 EXPECT_EQ(skipped.lines, stops ? linesBefore : linesBefore + 2) << "case at " << caseAt;
@@ -170,14 +186,13 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 // An empty line first: nothing before the run is read to see whether a CR ends it.
 TEST_F(CleanLines, AnEmptyLineFirstIsPassedOver)
 {
-    const std::array<std::string, 3> runs = EncodedRuns(kFragment);
-    const std::array<std::string_view, 3> views = {runs[0], runs[1], runs[2]};
+    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
     for (const simd::Width width : Widths()) {
         simd::Use(width);
         std::string text = std::string("\n").append(Line("*C01.01 after"));
         const std::size_t size = text.size();
         text.append(simd::kReadSlack, '\0');
-        const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, views);
+        const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
         EXPECT_EQ(skipped.bytes, size);
         EXPECT_EQ(skipped.lines, 2u);
     }
