@@ -57,11 +57,13 @@ struct Record {
     std::array<std::size_t, kSections> opened{}; // the line that opened each section, 0 when none did
 };
 
+// A line's text in quotes, its start only when it is long: a finding is one line to read.
 std::string Quoted(std::string_view cp1251Text)
 {
+    constexpr std::size_t kShown = 200;
     std::string quoted(1, '"');
-    quoted += PrintableLine(cp1251Text);
-    quoted += '"';
+    quoted += PrintableLine(cp1251Text.substr(0, kShown));
+    quoted += cp1251Text.size() > kShown ? "\"…" : "\"";
     return quoted;
 }
 
