@@ -131,12 +131,11 @@ inline bool MayOpenBlankOrTag(const char* line) noexcept
 // so a run is told best by its rarest ones.
 constexpr std::string_view kByFrequency = "7gDOu846I/vP5+LewylCfkjMiX3zroltxsTHKSAqQU9N0EpnbchmY12BRJdZWVFGa";
 
-
 // One block of 64 bytes as the search sees it, one bit a byte.
 struct CleanBits {
     std::uint64_t odd;        // no byte of a clean line
     std::uint64_t lfs, crs, fills;
-    std::uint64_t candidates; // where a run's first and last characters stand
+    std::uint64_t candidates; // where the characters that tell a run stand
 };
 
 // The runs as the blocks compare them: each first by its first character, which costs
