@@ -1,38 +1,18 @@
 #include "Dates.h"
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
 
 namespace tervalia {
 namespace {
 
-bool IsLeap(int year) noexcept
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+namespace chrono = std::chrono;
 
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-long DaysFromCivil(int y, int m, int d) noexcept
+chrono::sys_days Days(const Date& date) noexcept
 {
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-Date CivilFromDays(long z) noexcept
-{
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const long d = doy - (153 * mp + 2) / 5 + 1;
-    const long m = mp < 10 ? mp + 3 : mp - 9;
-    return {static_cast<int>(yoe + era * 400 + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+    return chrono::year_month_day{chrono::year{date.year}, chrono::month{static_cast<unsigned>(date.month)},
+                                  chrono::day{static_cast<unsigned>(date.day)}};
 }
 
 bool IsDigit(char c) noexcept
@@ -83,10 +63,11 @@ std::string Quoted(std::string_view text)
 
 bool IsValidDate(int year, int month, int day) noexcept
 {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    return day <= kDays[month - 1] + (month == 2 && IsLeap(year));
+    // The date text has four digits for the year; the ranges keep the casts exact.
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+           chrono::year_month_day{chrono::year{year}, chrono::month{static_cast<unsigned>(month)},
+                                  chrono::day{static_cast<unsigned>(day)}}
+               .ok();
 }
 
 int StrToInt(std::string_view text)
@@ -140,15 +121,19 @@ std::string DateToStr(const Date& date)
 
 Date AddDays(const Date& date, int days)
 {
-    return CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days);
+    const chrono::year_month_day later{Days(date) + chrono::days{days}};
+    return {static_cast<int>(later.year()), static_cast<int>(static_cast<unsigned>(later.month())),
+            static_cast<int>(static_cast<unsigned>(later.day()))};
 }
 
 int IsoWeekday(const Date& date)
 {
-    // 1970-01-01 was a Thursday.
-    const long days = DaysFromCivil(date.year, date.month, date.day);
-    const long weekday = (days % 7 + 7 + 3) % 7; // Monday 0
-    return static_cast<int>(weekday) + 1;
+    return static_cast<int>(chrono::weekday{Days(date)}.iso_encoding());
+}
+
+long DaysSince1970(const Date& date)
+{
+    return Days(date).time_since_epoch().count();
 }
 
 } // namespace tervalia

@@ -1,6 +1,7 @@
 #pragma once
 // Date and number conversions of the calendar: date texts dd.mm.yyyy, day arithmetic,
-// the ISO weekday, and text to integer. A text that names no date or number is a
+// the ISO weekday, and text to integer; the project's one date arithmetic, on the
+// standard library's civil calendar. A text that names no date or number is a
 // ConversionError whose text the window shows as it is; the text quotes what failed
 // whole, its control bytes made visible ("'29.\x001.2010' is not a valid date").
 
@@ -39,5 +40,8 @@ Date AddDays(const Date& date, int days);
 
 // Monday 1 to Sunday 7.
 int IsoWeekday(const Date& date);
+
+// Days from 1970-01-01 to the date, which may lie before it.
+long DaysSince1970(const Date& date);
 
 } // namespace tervalia

@@ -116,6 +116,14 @@ TEST(Dates, IsoWeekdays)
     EXPECT_EQ(IsoWeekday({2000, 1, 1}), 6);
 }
 
+TEST(Dates, DaysSince1970CountBothWays)
+{
+    EXPECT_EQ(DaysSince1970({1970, 1, 1}), 0);
+    EXPECT_EQ(DaysSince1970({2010, 1, 1}), 14610);
+    EXPECT_EQ(DaysSince1970({1969, 12, 31}), -1);
+    EXPECT_EQ(DaysSince1970(AddDays({2010, 1, 1}, 365)) - DaysSince1970({2010, 1, 1}), 365);
+}
+
 struct IntegerText {
     const char* name;
     std::string text;

@@ -1,5 +1,7 @@
 #include "SunTimes.h"
 
+#include "Dates.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,42 +16,10 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kEventZenith = 90.833;
 constexpr double kMinutesPerDay = 1440.0;
 
-bool IsLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int year, int month)
-{
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && IsLeapYear(year))
-        return 29;
-    return kDays[month - 1];
-}
-
-bool IsValidDate(int year, int month, int day)
-{
-    return month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
-}
-
-// Days from 1970-01-01 to a Gregorian date, counted in whole eras of 400 years so that
-// it holds for any year without floating point.
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t monthFromMarch = month > 2 ? month - 3 : month + 9;
-    const std::int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra =
-        yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
 // The Julian day of 00:00 UTC of the date (1970-01-01 00:00 UTC is JD 2440587.5).
 double JulianDayAtUtcMidnight(int year, int month, int day)
 {
-    return static_cast<double>(DaysFromCivil(year, month, day)) + 2440587.5;
+    return static_cast<double>(DaysSince1970(Date{year, month, day})) + 2440587.5;
 }
 
 double Wrap360(double degrees)
@@ -259,8 +229,7 @@ std::string RewriteSunSections(std::string_view text, int year, const SunLineSou
         if (line.starts_with("*D")) {
             closeRecord();
             if (!line.starts_with("*D00")) {
-                if (!ParseDayHeader(line, month, day) || month < 1 || month > 12 || day < 1 ||
-                    day > DaysInMonth(year, month))
+                if (!ParseDayHeader(line, month, day) || !IsValidDate(year, month, day))
                     throw ContentError(lineNumber, "not a day header of " +
                                                        std::to_string(year) + ": \"" +
                                                        std::string(line) + "\"");
