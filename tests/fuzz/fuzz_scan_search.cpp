@@ -12,7 +12,9 @@ namespace {
 bool Same(const SearchResult& a, const SearchResult& b)
 {
     const auto hit = [](const std::optional<SearchHit>& h) {
-        return h ? std::optional<std::string>(h->day + "|" + h->month + "|" + (h->inNote ? "n|" : "c|") + h->line)
+        // Of a line too long to hold, the hit keeps only the start.
+        return h ? std::optional<std::string>(h->day + "|" + h->month + "|" + (h->inNote ? "n|" : "c|") +
+                                              h->line.substr(0, kHitLineKept))
                  : std::nullopt;
     };
     const auto error = [](const std::optional<DecodeError>& e) { return e ? e->line() : std::size_t{0}; };
