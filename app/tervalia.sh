@@ -56,14 +56,25 @@ fi
 if [ -z "$day" ] || [ -n "$real" ]; then
   exec "$program"
 fi
-command -v faketime >/dev/null || { echo "tervalia: libfaketime is needed (apt-get install faketime)" >&2; exit 1; }
+# libfaketime is preloaded here, not started through its faketime command: that command
+# would stay behind as the program's parent, and a desktop that ends the process it
+# started would end only the command, leaving the program running and the command's
+# semaphore behind, which refuses a later start that gets the same process number.
+# The dynamic linker reads $LIB as its own library folder (lib/x86_64-linux-gnu here).
+# shellcheck disable=SC2016 # for ld.so, not the shell
+libfaketime='/usr/$LIB/faketime/libfaketime.so.1'
 # libfaketime lives in the environment, and everything the program starts would inherit
-# it: a browser in 2010 trusts no certificate. So the launcher names what faketime
-# changes and keeps the user's own values beside it; the program gives them back to the
-# browser it opens.
+# it: a browser in 2010 trusts no certificate. So the launcher names what it changes and
+# keeps the user's own values beside it; the program gives them back to the browser it
+# opens.
 saved=(LD_PRELOAD FAKETIME FAKETIME_SHARED)
 for name in "${saved[@]}"; do
   if [ -n "${!name+set}" ]; then export "TERVALIA_SAVED_$name=${!name}"; else unset "TERVALIA_SAVED_$name"; fi
 done
 export TERVALIA_SAVED="${saved[*]}"
-exec faketime "$day $time" "$program"
+# The clock starts at the moved time and ticks from there; an outer libfaketime's shared
+# clock is not the program's.
+export LD_PRELOAD=$libfaketime${LD_PRELOAD:+:$LD_PRELOAD} FAKETIME="@$day $time"
+unset FAKETIME_SHARED
+[ "$(date +%Y 2>/dev/null)" = 2010 ] || { echo "tervalia: libfaketime is needed (apt-get install libfaketime)" >&2; exit 1; }
+exec "$program"

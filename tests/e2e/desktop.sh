@@ -8,6 +8,7 @@
 # Exit 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
+clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
 
 for tool in Xvfb openbox xprop xwininfo xdotool faketime; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
@@ -16,10 +17,10 @@ done
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
-xvfb= wm= wrapper=
+xvfb= wm= pid=
 cleanup() {
   set +e
-  [ -n "$wrapper" ] && stop
+  [ -n "$pid" ] && stop
   [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
   rm -rf "$work"
@@ -54,14 +55,13 @@ wait_for() {
 }
 
 start() { # LOCALE: the program on 8 March 2010 in the work folder
-  (cd "$work" && LC_ALL=$1 faketime '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
-  wrapper=$!
+  (cd "$work" && LC_ALL=$1 exec "$clock_at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+  pid=$!
 }
-stop() { # the program itself, which faketime runs as its child; faketime then ends
-  pkill -P "$(pgrep -P "$wrapper")" 2>/dev/null || true
-  pkill -P "$wrapper" 2>/dev/null || true
-  wait "$wrapper" 2>/dev/null || true
-  wrapper=
+stop() {
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
 }
 named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 prop() { xprop -id "$1" -notype "$2" | sed -n 's/^[^=]* = //p'; }

@@ -7,6 +7,7 @@
 #   platform.sh TERVALIA DORVANTA FIXTURE
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3
+clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
 
 [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
 plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
@@ -25,11 +26,11 @@ fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
 # it loaded once one of them is in, and whether its window is on the X display.
 run() {
   env "$@" WAYLAND_DISPLAY=wayland-tervalia-test XDG_SESSION_TYPE=wayland \
-    faketime '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1 &
-  local wrapper=$! loaded='' on_x=no
+    "$clock_at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1 &
+  pid=$!
+  local loaded='' on_x=no
   for _ in $(seq 300); do
-    pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
-    [ -n "$pid" ] && loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
+    loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
     if [ -n "$loaded" ]; then
       # Only an xcb window can reach the X display; there it must come up.
       if [[ $loaded == *libqxcb* ]]; then
@@ -42,9 +43,9 @@ run() {
     fi
     sleep 0.1
   done
-  if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null; then fail "the program did not run"; fi
+  kill -0 "$pid" 2>/dev/null || fail "the program did not run"
   kill "$pid"
-  wait "$wrapper" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   pid=
   echo "$loaded| window on X: $on_x"
 }

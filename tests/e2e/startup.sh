@@ -9,18 +9,19 @@
 # window, one after it, then the end). Exit 77 when there is no display to test on.
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3 scenario=$4
+clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
 
 [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
 
 work=$(mktemp -d)
-pid= wrapper=
+pid=
 cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 cd "$work"
 
 fail() {
   echo "FAIL: $*" >&2
-  echo "program ${pid:-?} under faketime ${wrapper:-?}; its output:" >&2
+  echo "program ${pid:-?}; its output:" >&2
   cat "$work/log" >&2 2>/dev/null || true
   echo "windows named Тервалия on $DISPLAY:" >&2
   xdotool search --onlyvisible --name 'Тервалия' getwindowpid %@ >&2 2>/dev/null || true
@@ -59,9 +60,9 @@ answer() {
 ends() {
   local i status
   for i in $(seq 300); do
-    if ! kill -0 "$wrapper" 2>/dev/null; then
+    if ! kill -0 "$pid" 2>/dev/null; then
       status=0
-      wait "$wrapper" || status=$?
+      wait "$pid" || status=$?
       pid=
       [ $status -eq 0 ] || fail "exit status $status"
       return 0
@@ -71,18 +72,9 @@ ends() {
   fail "the program did not end"
 }
 
-# faketime runs the program as its child: watch and stop the child itself. Its first
-# child may be the "date" it asks to read the time given, so look for the program's own.
 start() {
-  faketime "$1 10:00:00" "$program" >"$work/log" 2>&1 &
-  wrapper=$!
-  local i
-  for i in $(seq 300); do
-    pid=$(pgrep -n -P "$wrapper" -f -- "$program" || true)
-    [ -n "$pid" ] && return 0
-    sleep 0.1
-  done
-  pid=$wrapper
+  "$clock_at" "$1 10:00:00" "$program" >"$work/log" 2>&1 &
+  pid=$!
 }
 
 case $scenario in

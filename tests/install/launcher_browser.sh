@@ -44,7 +44,8 @@ environment() { tr '\0' '\n' | grep -Ev "$shells_own" | sort; }
 click_the_link() {
   local window=""
   for _ in $(seq 300); do
-    program=$(pgrep -n -P "$launcher_pid" -f -- libexec/tervalia/tervalia || true)
+    # The launcher becomes the program.
+    [[ $(readlink "/proc/$launcher_pid/exe" 2>/dev/null) == */libexec/tervalia/tervalia ]] && program=$launcher_pid
     [ -n "$program" ] && window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     sleep 0.1
