@@ -9,10 +9,14 @@ namespace {
 
 namespace chrono = std::chrono;
 
+chrono::year_month_day Civil(int year, int month, int day) noexcept
+{
+    return {chrono::year{year}, chrono::month{static_cast<unsigned>(month)}, chrono::day{static_cast<unsigned>(day)}};
+}
+
 chrono::sys_days Days(const Date& date) noexcept
 {
-    return chrono::year_month_day{chrono::year{date.year}, chrono::month{static_cast<unsigned>(date.month)},
-                                  chrono::day{static_cast<unsigned>(date.day)}};
+    return Civil(date.year, date.month, date.day);
 }
 
 bool IsDigit(char c) noexcept
@@ -65,9 +69,7 @@ bool IsValidDate(int year, int month, int day) noexcept
 {
     // The date text has four digits for the year; the ranges keep the casts exact.
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-           chrono::year_month_day{chrono::year{year}, chrono::month{static_cast<unsigned>(month)},
-                                  chrono::day{static_cast<unsigned>(day)}}
-               .ok();
+           Civil(year, month, day).ok();
 }
 
 int StrToInt(std::string_view text)

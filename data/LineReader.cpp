@@ -92,13 +92,12 @@ void LineReader::Allocate()
     // The sweep for line ends reads whole blocks, a little past the bytes read.
     capacity_ = BufferSize();
     buffer_ = std::make_unique<char[]>(capacity_ + simd::kReadSlack);
-    data_ = buffer_.get();
     ends_ = std::make_unique<std::uint32_t[]>(kIndexSize);
 }
 
 LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), capacity_(other.capacity_), buffer_(std::move(other.buffer_)),
-      data_(other.data_), begin_(other.begin_),
+      begin_(other.begin_),
       end_(other.end_), longLine_(std::move(other.longLine_)), scratch_(std::move(other.scratch_)), skim_(std::move(other.skim_)),
       skimming_(other.skimming_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
@@ -159,7 +158,7 @@ bool LineReader::AtBufferEnd()
 {
     if (begin_ == end_ && !Fill())
         return true;
-    return data_[begin_] == kEndMark;
+    return buffer_.get()[begin_] == kEndMark;
 }
 
 std::string_view LineReader::WithoutCarriageReturns(const char* begin, const char* end)
@@ -196,7 +195,7 @@ bool LineReader::IndexLines()
 {
     indexBase_ = begin_;
     nextEnd_ = 0;
-    endCount_ = simd::FindLineEnds(data_ + begin_, end_ - begin_, ends_.get(), kIndexSize);
+    endCount_ = simd::FindLineEnds(buffer_.get() + begin_, end_ - begin_, ends_.get(), kIndexSize);
     return endCount_ > 0;
 }
 
@@ -209,16 +208,16 @@ std::string_view LineReader::ReadLineByBytes(bool index)
     if (index && IndexLines())
         return IndexedLine();
     for (;;) {
-        const char* begin = data_ + begin_;
+        const char* begin = buffer_.get() + begin_;
         const auto size = end_ - begin_;
         const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size));
         const char* stop = lf ? lf : begin + size;
         // An end mark inside the line ends the line and, since it then stands at the
         // start of the next one, the file.
         if (const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin))))
-            return Finish(begin, mark, static_cast<std::size_t>(mark - data_));
+            return Finish(begin, mark, static_cast<std::size_t>(mark - buffer_.get()));
         if (lf)
-            return Finish(begin, lf, static_cast<std::size_t>(lf - data_) + 1);
+            return Finish(begin, lf, static_cast<std::size_t>(lf - buffer_.get()) + 1);
         // No terminator at hand yet: keep what we have and bring more. A line that
         // outgrows the buffer continues in longLine_.
         if (!(longLine_.empty() && CanKeep())) {
@@ -231,7 +230,7 @@ std::string_view LineReader::ReadLineByBytes(bool index)
             begin_ = end_;
         }
         if (!Fill())
-            return Finish(data_ + begin_, data_ + end_, end_);
+            return Finish(buffer_.get() + begin_, buffer_.get() + end_, end_);
     }
 }
 

@@ -112,7 +112,7 @@ private:
     std::string_view IndexedLine()
     {
         const std::size_t lf = indexBase_ + ends_[nextEnd_];
-        const char* begin = data_ + begin_;
+        const char* begin = buffer_.get() + begin_;
         std::size_t size = lf - begin_;
         if (size > 0 && begin[size - 1] == '\r')
             --size;
@@ -127,7 +127,6 @@ private:
     bool eof_ = false;
     std::size_t capacity_ = 0; // of buffer_, not counting the sweep's slack
     std::unique_ptr<char[]> buffer_;
-    const char* data_ = nullptr; // the buffer's bytes
     std::size_t begin_ = 0; // first unread byte
     std::size_t end_ = 0;   // one past the last byte at hand
     std::string longLine_;  // the start of a line that did not fit the buffer
@@ -156,7 +155,7 @@ bool LineReader::ReadLines(Take&& take)
                 return true;
             continue;
         }
-        const char* buffer = data_;
+        const char* buffer = buffer_.get();
         const std::uint32_t* ends = ends_.get();
         const std::size_t base = indexBase_, count = endCount_;
         std::size_t next = nextEnd_, begin = begin_, number = lineNumber_;
@@ -189,7 +188,7 @@ bool LineReader::ReadLinesSkipping(Skip&& skip, Take&& take)
     for (;;) {
         if (AtEnd())
             return false;
-        const char* text = data_ + begin_;
+        const char* text = buffer_.get() + begin_;
         if (const void* lf = ::memrchr(text, '\n', end_ - begin_)) {
             const auto whole = static_cast<std::size_t>(static_cast<const char*>(lf) - text) + 1;
             const auto skipped = skip(text, whole);

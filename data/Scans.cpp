@@ -393,13 +393,14 @@ private:
     std::string day_, month_;
 };
 
-// Adds the reader's failure to the page: a page read from a file that shrank is
-// not whole, and a bad line where the file was cut is no line of the file.
-void NoteReadError(DayPage& page, const LineReader& reader)
+// Adds the reader's failure to a page or a search: what was read from a file that
+// shrank is not whole, and a bad line where the file was cut is no line of the file.
+template <class Result>
+void NoteReadError(Result& result, const LineReader& reader)
 {
-    page.readError = reader.ReadError();
-    if (page.readError)
-        page.error.reset();
+    result.readError = reader.ReadError();
+    if (result.readError)
+        result.error.reset();
 }
 
 } // namespace
@@ -527,12 +528,8 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
         result.error = error;
     }
     result.hit = std::move(seeker.hit);
-    if (!result.hit) {
-        // As for the page: a bad line where the file was cut is no line of the file.
-        result.readError = reader.ReadError();
-        if (result.readError)
-            result.error.reset();
-    }
+    if (!result.hit)
+        NoteReadError(result, reader);
     return result;
 }
 

@@ -649,11 +649,12 @@ TERVALIA_AVX2_TARGET inline CleanBits CleanBlock(const char* at, const RunFilter
 // character at `at`, looked up `at` bytes on: a run may begin where the two share a bit.
 struct WideTables {
     static constexpr char kOdd = static_cast<char>(0x80);
+    static constexpr std::size_t kFurthest = 16; // bytes on, at most, for the second lookup
     explicit WideTables(const std::array<EncodedRun, 3>& runs) noexcept
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
-        at = 16;
+        at = kFurthest;
         for (const EncodedRun& run : runs)
             at = std::min(at, run.chars.size() - 1);
         for (std::size_t i = 0; i < 3; ++i) {
@@ -741,7 +742,7 @@ Skipped SkipCleanLines(const char* text, std::size_t size, const std::array<Enco
     return SkipCleanLinesSse2(text, size, runs);
 }
 #else
-Skipped SkipCleanLines(const char*, std::size_t, const std::array<std::string_view, 3>&) noexcept
+Skipped SkipCleanLines(const char*, std::size_t, const std::array<EncodedRun, 3>&) noexcept
 {
     return {};
 }
