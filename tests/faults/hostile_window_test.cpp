@@ -5,6 +5,7 @@
 #include "Codec.h"
 #include "HostileFiles.h"
 #include "LineReader.h"
+#include "LockHolder.h"
 #include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Privileges.h"
@@ -19,9 +20,7 @@
 
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
+#include <optional>
 #include <unistd.h>
 
 using testsupport::CalendarWindow;
@@ -311,31 +310,11 @@ private slots:
         CalendarWindow window(Date{2010, 3, 8}, std::vector<std::string>{}, bytes);
         QVERIFY(window.ShowAndActivate());
         window.TakeMessages();
-        pid_t holder = -1;
-        int release[2] = {-1, -1};
-        if (trouble == QStringLiteral("lock")) {
-            int ready[2];
-            QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
-            holder = ::fork();
-            if (holder == 0) {
-                const int fd = ::open(window.DataFile().c_str(), O_RDWR);
-                char c = 0;
-                ::close(release[1]);
-                if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
-                    ::_exit(1);
-                ::_exit(::read(release[0], &c, 1) == 0 ? 0 : 1);
-            }
-            ::close(ready[1]);
-            ::close(release[0]);
-            char c;
-            QCOMPARE(::read(ready[0], &c, 1), ssize_t{1});
-            ::close(ready[0]);
-        }
+        std::optional<faults::LockHolder> holder;
+        if (trouble == QStringLiteral("lock"))
+            holder.emplace(window.DataFile());
         WriteNote(window, QStringLiteral("08.03"), QStringLiteral("сегодня"));
-        if (holder > 0) {
-            ::close(release[1]);
-            ::waitpid(holder, nullptr, 0);
-        }
+        holder.reset();
         QTEST(window.TakeMessages(), "messages");
         window->ShowDate("08.03.2010");
         QTEST(window.Lines("Memo3"), "notes");

@@ -6,6 +6,7 @@
 #include "Codec.h"
 #include "DataErrors.h"
 #include "DataFile.h"
+#include "LockHolder.h"
 #include "Notes.h"
 #include "Scans.h"
 #include "support/TempDir.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <thread>
 #include <map>
 #include <numeric>
@@ -198,46 +198,6 @@ TEST(NotesUnderFaults, TwoWritersAtOnceKeepEveryNoteWhole)
     EXPECT_EQ(testsupport::ReadBytes(path).back(), '\n');
 }
 
-// A child that takes the file's lock and holds it until `release` is closed.
-struct Holder {
-    pid_t pid;
-    int release;
-    explicit Holder(const std::string& path)
-    {
-        int ready[2], hold[2];
-        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
-            throw std::runtime_error("pipe");
-        pid = ::fork();
-        if (pid == 0) {
-            ::close(ready[0]);
-            ::close(hold[1]);
-            const int fd = ::open(path.c_str(), O_RDWR);
-            char c = 0;
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], &c, 1) != 1)
-                ::_exit(1);
-            ::_exit(::read(hold[0], &c, 1) == 0 ? 0 : 1);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        release = hold[1];
-        char c;
-        if (::read(ready[0], &c, 1) != 1)
-            throw std::runtime_error("the holder did not take the lock");
-        ::close(ready[0]);
-    }
-    void Release()
-    {
-        if (release >= 0)
-            ::close(release);
-        release = -1;
-    }
-    ~Holder()
-    {
-        Release();
-        ::waitpid(pid, nullptr, 0);
-    }
-};
-
 // Another program that holds the lock too long gets the note refused after a bounded
 // wait, with the file untouched; once it lets go, the note goes in.
 TEST(NotesUnderFaults, ALockHeldTooLongRefusesTheNoteInBoundedTime)
@@ -247,7 +207,7 @@ TEST(NotesUnderFaults, ALockHeldTooLongRefusesTheNoteInBoundedTime)
     testsupport::WriteBytes(path, kCalendar);
     const std::string note = ComposeNoteLine("08.03", "while another holds the file");
     {
-        const Holder holder(path);
+        const faults::LockHolder holder(path);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(AppendDataLine(path, note), DataErrc::Busy);
         const auto waited = std::chrono::steady_clock::now() - start;
@@ -284,7 +244,7 @@ TEST(NotesUnderFaults, AFileReplacedDuringTheWaitGetsTheNote)
     const std::string replacement = kCalendar + EncodeLine(ComposeNoteLine("09.03", "already there")) + "\r\n";
     std::error_code error;
     {
-        Holder holder(path);
+        faults::LockHolder holder(path);
         std::thread appender([&] { error = AppendDataLine(path, note); });
         while (!OpenHere(path))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
