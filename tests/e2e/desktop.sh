@@ -8,7 +8,8 @@
 # Exit 77 (skipped) when a tool it needs is missing.
 set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
-clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+clock_at=$tools/clock-at
 
 for tool in Xvfb openbox xprop xwininfo xdotool faketime; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
@@ -32,12 +33,9 @@ fail() {
   exit 1
 }
 
-# A display of its own, of a known size, that the server picks among the free ones.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+# A display of its own, of a known size.
+. "$tools/own-display.sh"
+own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done

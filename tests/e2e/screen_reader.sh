@@ -33,11 +33,8 @@ trap cleanup EXIT
 } >"$work/calendar.txt"
 "$dorvanta" encode "$work/calendar.txt" "$work/Dorvanta.dat"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+. "$here/../../tools/own-display.sh"
+own_display "$work/display" 1280x1024 || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export LC_ALL=C.UTF-8 PYTHONIOENCODING=utf-8
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$program" "$work" 2> >(grep -v 'dbus-daemon\|SpiRegistry' >&2)
