@@ -295,12 +295,6 @@ void LineWriter::Write(std::string_view bytes)
         Flush();
 }
 
-void LineWriter::WriteLine(std::string_view line)
-{
-    Write(line);
-    EndLine();
-}
-
 std::error_code LineWriter::Close()
 {
     Flush();
@@ -309,11 +303,6 @@ std::error_code LineWriter::Close()
     ownsFd_ = false;
     fd_ = -1;
     return error_;
-}
-
-void WriteDataLine(LineWriter& writer, std::string_view logicalLine)
-{
-    writer.WriteLine(EncodeLine(logicalLine));
 }
 
 std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine)

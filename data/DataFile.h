@@ -34,8 +34,6 @@ public:
     LineWriter(const LineWriter&) = delete;
     LineWriter& operator=(const LineWriter&) = delete;
 
-    // Writes the line and CR LF.
-    void WriteLine(std::string_view line);
     // Writes bytes of a line; EndLine() ends it with CR LF.
     void Write(std::string_view bytes);
     void EndLine() { Write("\r\n"); }
@@ -52,9 +50,6 @@ private:
     std::string buffer_;
     std::error_code error_;
 };
-
-// Writes EncodeLine of the logical line, then CR LF.
-void WriteDataLine(LineWriter& writer, std::string_view logicalLine);
 
 // Writes every line the reader gives, encoded, to the writer, a line too long to hold
 // piece by piece; returns the number of lines.
