@@ -294,10 +294,8 @@ int Check(const Args& args)
         return Usage(args, "takes one file");
     const std::string& path = args.operands[0];
     LineReader reader(path);
-    if (reader.OpenError()) {
-        Complain(Describe(path, reader.OpenError()));
+    if (!Opened(reader, path))
         return kFailed;
-    }
     Checker checker;
     // Of a line too long to hold, its start is enough: no pane shows more of it.
     PieceText longLine(kLongLineKept);

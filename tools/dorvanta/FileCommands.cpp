@@ -169,10 +169,8 @@ int EncodeFile(const std::string& source, const std::string& target, bool utf8)
         return kFailed;
     }
     LineReader reader = source == "-" ? LineReader::FromDescriptor(STDIN_FILENO) : LineReader(source);
-    if (reader.OpenError()) {
-        Complain(Describe(source, reader.OpenError()));
+    if (!Opened(reader, source))
         return kFailed;
-    }
     SafeOutput output(target);
     if (output.Error()) {
         Complain(Describe(target, output.Error()));
@@ -263,10 +261,8 @@ int Decode(const Args& args)
         return Usage(args, "takes one file");
     const std::string& path = args.operands[0];
     LineReader reader(path);
-    if (reader.OpenError()) {
-        Complain(Describe(path, reader.OpenError()));
+    if (!Opened(reader, path))
         return kFailed;
-    }
     std::string decoded;
     PieceText text(0);
     HeldLine held;

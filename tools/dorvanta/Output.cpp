@@ -24,6 +24,13 @@ bool PutLine(std::string_view utf8)
     return (utf8.empty() || std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) && std::fputc('\n', stdout) != EOF;
 }
 
+bool Opened(const tervalia::LineReader& reader, const std::string& path)
+{
+    if (reader.OpenError())
+        Complain(Describe(path, reader.OpenError()));
+    return !reader.OpenError();
+}
+
 void Complain(std::string_view text)
 {
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Codec.h"
+#include "LineReader.h"
 
 namespace dorvanta {
 
@@ -22,6 +23,9 @@ void Complain(std::string_view text);
 
 // "PATH: what went wrong".
 std::string Describe(const std::string& path, std::error_code error);
+
+// False, after saying why on stderr, when the reader could not open `path`.
+bool Opened(const tervalia::LineReader& reader, const std::string& path);
 
 // "FILE:N: Uneven size in DecodeToStream." on stderr, after whatever stdout holds.
 void ReportBadLine(const std::string& path, const tervalia::DecodeError& error);

@@ -23,10 +23,7 @@ constexpr std::size_t kNoteLength = 128;
 // The window treats a file it cannot read as empty; the tool says so instead.
 bool Readable(const std::string& path)
 {
-    const LineReader reader(path);
-    if (reader.OpenError())
-        Complain(Describe(path, reader.OpenError()));
-    return !reader.OpenError();
+    return Opened(LineReader(path), path);
 }
 
 bool Put(const char* section, std::string_view text)
