@@ -17,6 +17,8 @@ public:
         case DataErrc::FileShrank: return "File shrank while being read";
         case DataErrc::Busy: return "File is locked by another program";
         case DataErrc::HiddenByEndMark: return "An end mark stands before other lines";
+        case DataErrc::NoThread: return "No thread could be started to wait for the file";
+        case DataErrc::ForeignTail: return "The file ends in a cut-off line this program did not write";
         }
         return "Unknown error";
     }

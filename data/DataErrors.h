@@ -12,6 +12,8 @@ enum class DataErrc {
     FileShrank,         // the file was cut short while it was being read
     Busy,               // another program held the file's lock for too long
     HiddenByEndMark,    // an end mark before other lines: no reader would see what follows
+    NoThread,           // no thread could be started to wait for the file's lock
+    ForeignTail,        // the file ends in a cut-off line that no note of ours can have left
 };
 
 const std::error_category& DataCategory() noexcept;

@@ -2,18 +2,17 @@
 
 #include "Codec.h"
 #include "DataErrors.h"
+#include "FileLock.h"
+#include "Notes.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,77 +69,36 @@ std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset)
     return {};
 }
 
-// Takes the file's exclusive lock, waiting for another holder at most until `deadline`.
-// A waiter that polls could starve behind a writer that takes the lock again and again,
-// so a helper thread waits in the kernel's queue on a duplicate of the descriptor (the
-// lock belongs to the open file, which both share). When we give up, the helper lets go
-// of the lock as soon as it gets it.
-std::error_code Lock(int fd, std::chrono::steady_clock::time_point deadline)
-{
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return LastError();
-        struct Wait {
-            std::mutex mutex;
-            std::condition_variable done;
-            bool finished = false, abandoned = false;
-            std::error_code error;
-        };
-        const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (copy < 0)
-            return LastError();
-        const auto wait = std::make_shared<Wait>();
-        std::thread([wait, copy] {
-            int result;
-            while ((result = ::flock(copy, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            const std::error_code error = result == 0 ? std::error_code() : LastError();
-            std::lock_guard lock(wait->mutex);
-            if (wait->abandoned && !error)
-                ::flock(copy, LOCK_UN);
-            ::close(copy);
-            wait->error = error;
-            wait->finished = true;
-            wait->done.notify_one();
-        }).detach();
-        std::unique_lock lock(wait->mutex);
-        if (!wait->done.wait_until(lock, deadline, [&] { return wait->finished; })) {
-            wait->abandoned = true;
-            return make_error_code(DataErrc::Busy);
-        }
-        return wait->error;
-    }
-    return {};
-}
-
 bool IsLineEnd(char c)
 {
     return c == '\r' || c == '\n';
 }
 
-// Where the lines a reader sees end: at the first end mark, when only end marks and
-// line ends follow it (what follows is then hidden, so it can go). An end mark before
-// anything else would hide the note too.
-std::error_code EndOfVisibleLines(int fd, off_t size, off_t& end)
+// How far the file was looked at for end marks, and where the first one stands.
+struct VisibleLines {
+    off_t looked = 0;
+    std::optional<off_t> mark;
+    off_t End(off_t size) const { return mark.value_or(size); }
+};
+
+// Looks on from where `visible` stopped to `size` for the end of the lines a reader
+// sees: the first end mark, when only end marks and line ends follow it (what follows
+// is then hidden, so it can go). An end mark before anything else would hide the note too.
+std::error_code LookForEndMarks(int fd, off_t size, VisibleLines& visible)
 {
     static constexpr std::size_t kBlock = 128 * 1024;
     const auto block = std::make_unique<char[]>(kBlock);
-    end = size;
-    for (off_t at = 0; at < size;) {
+    for (off_t& at = visible.looked; at < size;) {
         const auto length = static_cast<std::size_t>(std::min<off_t>(size - at, off_t{kBlock}));
         if (const std::error_code error = ReadAll(fd, block.get(), length, at))
             return error;
         const char* bytes = block.get();
-        const char* from = bytes + length;
-        if (end == size) {
-            if (const auto* mark = static_cast<const char*>(std::memchr(bytes, kEndMark, length))) {
-                end = at + (mark - bytes);
-                from = mark;
-            }
-        } else {
-            from = bytes;
+        const char* from = bytes;
+        if (!visible.mark) {
+            const auto* mark = static_cast<const char*>(std::memchr(bytes, kEndMark, length));
+            if (mark)
+                visible.mark = at + (mark - bytes);
+            from = mark ? mark : bytes + length;
         }
         if (!std::all_of(from, bytes + length, [](char c) { return c == kEndMark || IsLineEnd(c); }))
             return make_error_code(DataErrc::HiddenByEndMark);
@@ -149,53 +107,70 @@ std::error_code EndOfVisibleLines(int fd, off_t size, off_t& end)
     return {};
 }
 
-// The start of the last line when it has no terminator and cannot be decoded: the
-// remains of a write that was cut short and never reported done. Every reader would
-// stop there, so no later line could be seen. Otherwise `end` itself.
-std::error_code StartOfTornLine(int fd, off_t end, off_t& start)
+// The last line when it has no terminator: where it starts, how many characters a
+// reader takes of it (its CRs dropped) and the first of them.
+struct LastLine {
+    off_t start = 0;
+    std::uint64_t characters = 0;
+    std::string head;
+};
+
+std::error_code UnterminatedLastLine(int fd, off_t end, LastLine& line)
 {
     static constexpr std::size_t kBlock = 64 * 1024;
     char block[kBlock];
-    std::uint64_t characters = 0; // of the line as a reader takes it: without its CRs
-    start = end;
-    while (start > 0) {
-        const auto length = static_cast<std::size_t>(std::min<off_t>(start, off_t{kBlock}));
-        if (const std::error_code error = ReadAll(fd, block, length, start - static_cast<off_t>(length)))
+    const auto notCr = [](char c) { return c != '\r'; };
+    line = LastLine{end, 0, {}};
+    while (line.start > 0) {
+        const auto length = static_cast<std::size_t>(std::min<off_t>(line.start, off_t{kBlock}));
+        if (const std::error_code error = ReadAll(fd, block, length, line.start - static_cast<off_t>(length)))
             return error;
         const auto* lf = static_cast<const char*>(::memrchr(block, '\n', length));
         const char* from = lf ? lf + 1 : block;
-        characters += static_cast<std::uint64_t>(std::count_if(from, static_cast<const char*>(block) + length, [](char c) { return c != '\r'; }));
-        start -= block + length - from;
+        const char* to = static_cast<const char*>(block) + length;
+        line.characters += static_cast<std::uint64_t>(std::count_if(from, to, notCr));
+        // Block by block from the end: the head is the one of the block read last.
+        line.head.clear();
+        std::copy_if(from, std::min(to, from + 8), std::back_inserter(line.head), notCr);
+        line.start -= to - from;
         if (lf)
             break;
     }
-    if (characters % 4 == 0)
-        start = end;
     return {};
 }
 
 // Appends to the locked file: first takes away what no reader could ever show (a run
-// of end marks at the end, a torn last line), then writes the line in one go.
-std::error_code AppendLocked(int fd, std::string_view logicalLine)
+// of end marks at the end, the remains of a note whose append was cut short), then
+// writes the line in one go. `visible` holds what was looked at before the lock.
+std::error_code AppendLocked(int fd, std::string_view logicalLine, VisibleLines visible, std::size_t longestTorn)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return LastError();
-    off_t end = 0, start = 0;
-    if (std::error_code error = EndOfVisibleLines(fd, st.st_size, end); error)
+    // Other appenders only add to the file; one that is shorter now is looked at anew.
+    if (st.st_size < visible.looked)
+        visible = VisibleLines{};
+    if (std::error_code error = LookForEndMarks(fd, st.st_size, visible); error)
         return error;
-    if (std::error_code error = StartOfTornLine(fd, end, start); error)
+    off_t end = visible.End(st.st_size);
+    LastLine last;
+    if (std::error_code error = UnterminatedLastLine(fd, end, last); error)
         return error;
-    end = start;
-    char last = '\n';
+    if (last.characters > 0) {
+        if (StartsAsNoteLine(last.head) && last.characters <= EncodedSize(longestTorn))
+            end = last.start; // never reported written, decodable or not
+        else if (last.characters % 4 != 0)
+            return make_error_code(DataErrc::ForeignTail); // someone's data, not ours to cut
+    }
+    char lastByte = '\n';
     if (end > 0)
-        if (const std::error_code error = ReadAll(fd, &last, 1, end - 1))
+        if (const std::error_code error = ReadAll(fd, &lastByte, 1, end - 1))
             return error;
 
     std::string bytes;
-    if (last == '\r')
+    if (lastByte == '\r')
         bytes.append("\n"); // a CR of its own at the end becomes the terminator's
-    else if (last != '\n')
+    else if (lastByte != '\n')
         bytes.append(kCrLf);
     bytes.append(EncodeLine(logicalLine));
     bytes.append(kCrLf);
@@ -305,7 +280,7 @@ std::error_code LineWriter::Close()
     return error_;
 }
 
-std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine)
+std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine, std::size_t longestTorn)
 {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
@@ -320,7 +295,12 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
             return LastError();
         if (!S_ISREG(opened.st_mode))
             return KindError(opened);
-        if (const std::error_code error = Lock(fd, deadline))
+        // The look through the whole file goes before the lock; under it only what was
+        // added meanwhile is looked at, so other appenders wait no longer than that.
+        VisibleLines visible;
+        if (const std::error_code error = LookForEndMarks(fd, opened.st_size, visible))
+            return error;
+        if (const std::error_code error = LockFile(fd, LockMode::Exclusive, deadline))
             return error;
         // Another program may have put a new file in the place of ours while we waited:
         // the note goes where the readers will look.
@@ -328,7 +308,7 @@ std::error_code AppendDataLine(const std::string& path, std::string_view logical
         if (::stat(path.c_str(), &named) != 0)
             return LastError();
         if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            return AppendLocked(fd, logicalLine);
+            return AppendLocked(fd, logicalLine, visible, longestTorn);
     }
 }
 

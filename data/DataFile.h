@@ -2,7 +2,9 @@
 // The operations on the calendar data file and the conversion files: every one opens
 // its file, works and closes it again before it returns.
 
+#include "FileLock.h"
 #include "LineReader.h"
+#include "Notes.h"
 
 #include <chrono>
 #include <cstddef>
@@ -55,19 +57,21 @@ private:
 // piece by piece; returns the number of lines.
 std::size_t EncodeLines(LineReader& reader, LineWriter& writer);
 
-// How long an appender waits for another holder of the data file's lock.
-inline constexpr std::chrono::seconds kLockWait{3};
-
 // Appends one encoded line and CR LF to an existing regular file, in one write that
 // reaches the disk before the call returns. What no reader could ever show goes first:
-// a run of end marks 0x1A at the end with the line ends among them, and a last line
-// without terminator that cannot be decoded (the remains of a write that was cut short);
-// any other last line without terminator gets one. Nothing that decodes is touched.
+// a run of end marks 0x1A at the end with the line ends among them, and the remains of
+// an append cut short: a last line without terminator that starts as a note line and is
+// no longer than the encoding of `longestTorn` characters, whether it decodes or not.
+// Any other last line without terminator gets one when it decodes.
 // Refused, with nothing written: an end mark before other lines (the line would stay
-// hidden behind it), a lock another program holds longer than kLockWait (DataErrc::Busy).
+// hidden behind it), any other last line without terminator that cannot be decoded
+// (DataErrc::ForeignTail: somebody's data, perhaps with its line ends lost), a lock
+// another program holds longer than kLockWait (DataErrc::Busy), no thread to wait with
+// (DataErrc::NoThread).
 // Concurrent appenders are serialised by the lock; a file put in the place of the one
 // opened while waiting for it is opened anew. On a failure the line is not in the file.
-std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine);
+std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine,
+                               std::size_t longestTorn = kLongestNoteLine);
 
 // What a conversion met: the source's failure (it then reads as empty), the output's
 // failure, and the number of lines written.

@@ -26,6 +26,10 @@ std::string DescribeFileFailure(std::error_code error, std::string_view fileName
         return "файл " + name + " стал короче, пока его читали";
     if (error == DataErrc::HiddenByEndMark)
         return "в файле " + name + " перед другими строками стоит знак конца файла, и заметки за ним не было бы видно";
+    if (error == DataErrc::NoThread)
+        return "системе не хватило ресурсов, чтобы дождаться файла " + name;
+    if (error == DataErrc::ForeignTail)
+        return "файл " + name + " кончается оборванной строкой, которую записала не эта программа; файл оставлен как есть";
     return "ошибка при работе с файлом " + name + " (" + error.message() + ")";
 }
 

@@ -99,7 +99,7 @@ LineReader::LineReader(LineReader&& other) noexcept
     : fd_(other.fd_), ownsFd_(other.ownsFd_), eof_(other.eof_), capacity_(other.capacity_), buffer_(std::move(other.buffer_)),
       begin_(other.begin_),
       end_(other.end_), longLine_(std::move(other.longLine_)), scratch_(std::move(other.scratch_)), skim_(std::move(other.skim_)),
-      skimming_(other.skimming_),
+      skimming_(other.skimming_), unterminated_(other.unterminated_),
       ends_(std::move(other.ends_)), indexBase_(other.indexBase_), nextEnd_(other.nextEnd_),
       endCount_(other.endCount_), lineNumber_(other.lineNumber_), bytesRead_(other.bytesRead_), openError_(other.openError_),
       readError_(other.readError_)
@@ -203,6 +203,7 @@ std::string_view LineReader::ReadLineByBytes(bool index)
 {
     longLine_.clear();
     skimming_ = false;
+    unterminated_ = false;
     if (AtBufferEnd())
         return {};
     if (index && IndexLines())
@@ -214,8 +215,10 @@ std::string_view LineReader::ReadLineByBytes(bool index)
         const char* stop = lf ? lf : begin + size;
         // An end mark inside the line ends the line and, since it then stands at the
         // start of the next one, the file.
-        if (const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin))))
+        if (const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin)))) {
+            unterminated_ = true;
             return Finish(begin, mark, static_cast<std::size_t>(mark - buffer_.get()));
+        }
         if (lf)
             return Finish(begin, lf, static_cast<std::size_t>(lf - buffer_.get()) + 1);
         // No terminator at hand yet: keep what we have and bring more. A line that
@@ -229,8 +232,10 @@ std::string_view LineReader::ReadLineByBytes(bool index)
             }
             begin_ = end_;
         }
-        if (!Fill())
+        if (!Fill()) {
+            unterminated_ = true;
             return Finish(buffer_.get() + begin_, buffer_.get() + end_, end_);
+        }
     }
 }
 

@@ -43,6 +43,11 @@ public:
     std::string_view ReadLine() { return nextEnd_ != endCount_ ? IndexedLine() : ReadLineByBytes(true); }
     // 1-based number of the line ReadLine gave last.
     std::size_t LineNumber() const noexcept { return lineNumber_; }
+    // Whether the line given last ended at the end of the file or at an end mark, not
+    // at an LF: the last line, perhaps still being written.
+    bool LastLineUnterminated() const noexcept { return unterminated_; }
+    // The open file, -1 when there is none: for its lock.
+    int Descriptor() const noexcept { return fd_; }
 
     // Hands the next lines, as ReadLine gives them, to `take(line, number)` until it
     // returns false or the file ends; true when `take` stopped it. The lines found ahead
@@ -119,6 +124,7 @@ private:
         ++nextEnd_;
         begin_ = lf + 1;
         ++lineNumber_;
+        unterminated_ = false;
         return {begin, size};
     }
 
@@ -133,6 +139,7 @@ private:
     std::string scratch_;   // a line with CRs inside, without them
     std::function<void(std::string_view)> skim_;
     bool skimming_ = false; // the line being read goes to skim_
+    bool unterminated_ = false;
     std::unique_ptr<std::uint32_t[]> ends_; // LFs found ahead, as offsets from indexBase_
     std::size_t indexBase_ = 0;
     std::size_t nextEnd_ = 0;

@@ -59,4 +59,23 @@ std::string ComposeNoteLine(std::string_view entry, std::string_view text)
     return line;
 }
 
+bool StartsAsNoteLine(std::string_view encodedHead)
+{
+    static const std::string tag = "*C";
+    static const std::string encodedTag = EncodeLine(tag);
+    // The tag fills the first two characters and part of the third; a third character
+    // alone is closed with a fill character, which then drops its leftover bits.
+    if (encodedHead.size() < encodedTag.size() - 1)
+        return encodedTag.starts_with(encodedHead);
+    std::string group(encodedHead.substr(0, 4));
+    if (group.size() == 3)
+        group += '=';
+    return DecodeLine(group).starts_with(tag);
+}
+
+bool MayBeTornNote(std::string_view encoded, std::size_t longest)
+{
+    return !encoded.empty() && encoded.size() <= EncodedSize(longest) && StartsAsNoteLine(encoded);
+}
+
 } // namespace tervalia

@@ -8,6 +8,12 @@
 
 namespace tervalia {
 
+// The note field takes this many characters, a line break counting two (CR LF).
+inline constexpr std::size_t kNoteTextLimit = 128;
+// The longest note line the window or the tool writes: "*C", the five-character
+// entry, a blank and the note text.
+inline constexpr std::size_t kLongestNoteLine = 2 + 5 + 1 + kNoteTextLimit;
+
 // The day-month entry as the date field gives it: five characters "dd.mm", blanks for
 // the empty places. The first stage of its check: complete, five characters once trimmed.
 bool EntryIsComplete(std::string_view entry);
@@ -33,5 +39,19 @@ std::string NoteNotWrittenText(std::error_code error, std::string_view fileName)
 // the note text as the field returns it: the page of the entry's day lists the note
 // from that blank on.
 std::string ComposeNoteLine(std::string_view entry, std::string_view text);
+
+// Whether the first characters of an encoded line (CRs dropped; any number of them)
+// are those of an encoded note line.
+bool StartsAsNoteLine(std::string_view encodedHead);
+// The length of the encoding of a text of `bytes` bytes.
+constexpr std::size_t EncodedSize(std::size_t bytes) noexcept
+{
+    return (bytes + 2) / 3 * 4;
+}
+// Whether a last line without its terminator (CRs dropped) may be what is left of an
+// append of a note line of at most `longest` characters that was cut short: it starts
+// as a note line and is no longer than that one's encoding. Such a line was never
+// reported written; the next append takes it away and no reader shows it.
+bool MayBeTornNote(std::string_view encoded, std::size_t longest = kLongestNoteLine);
 
 } // namespace tervalia

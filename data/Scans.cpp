@@ -1,7 +1,9 @@
 #include "Scans.h"
 
 #include "Dates.h"
+#include "FileLock.h"
 #include "LineReader.h"
+#include "Notes.h"
 #include "Simd.h"
 
 #include <algorithm>
@@ -393,6 +395,23 @@ private:
     std::string day_, month_;
 };
 
+// Waits, as an appender does, for another program's append to end, so that no note
+// is read half written. A file held longer is read all the same: a page or a search is
+// never refused, and what it may then meet at the end, a note still being written, it
+// passes over (IsTornNote).
+void WaitForAppenders(const LineReader& reader)
+{
+    if (reader.Descriptor() >= 0)
+        (void)LockFile(reader.Descriptor(), LockMode::Shared, std::chrono::steady_clock::now() + kLockWait);
+}
+
+// The remains of a note whose append is still going on or was cut short: the next
+// append takes them away, and until then no reader shows them.
+bool IsTornNote(const LineReader& reader, std::string_view line)
+{
+    return reader.LastLineUnterminated() && MayBeTornNote(line);
+}
+
 // Adds the reader's failure to a page or a search: what was read from a file that
 // shrank is not whole, and a bad line where the file was cut is no line of the file.
 template <class Result>
@@ -417,6 +436,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
     // than its lead, when at all.
     DayPage page;
     LineReader reader(path);
+    WaitForAppenders(reader);
     Decoder decoder;
     const LeadOf header("*D", month, day), note("*C", day, month);
     // Lines too long for the reader's buffer are skimmed: of a header the page needs
@@ -440,6 +460,8 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             if (skimmed(headerLine, number)) {
                 page.found = header.IsTheLead(headerLine.TheLead());
                 headerLine.Reset();
+            } else if (IsTornNote(reader, line)) {
+                page.found = false;
             } else {
                 page.found = header.Matches(Checked(line, number));
             }
@@ -457,6 +479,8 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             std::string_view line;
             if (skimmed(recordLine, number)) {
                 line = recordLine.Text();
+            } else if (IsTornNote(reader, raw)) {
+                return true;
             } else {
                 line = decoder.Text(Checked(raw, number));
             }
@@ -485,6 +509,8 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
                 if (note.IsTheLead(noteLine.TheLead()))
                     page.notes.emplace_back(Chars(noteLine.Text(), 8, std::string_view::npos));
                 noteLine.Reset();
+            } else if (IsTornNote(reader, line)) {
+                return true;
             } else if (note.Matches(Checked(line, number))) {
                 page.notes.emplace_back(Chars(decoder.Text(line), 8, std::string_view::npos));
             }
@@ -502,13 +528,14 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     // An empty fragment is found nowhere, yet the file is read to its end like any other.
     SearchResult result;
     LineReader reader(path);
+    WaitForAppenders(reader);
     Decoder decoder;
     Seeker seeker(fragment, year);
     PieceSearch longLine(fragment);
     reader.SkimLongLines([&longLine](std::string_view piece) { longLine.Feed(piece); });
     const auto look = [&](std::string_view raw, std::size_t number) {
         if (!longLine.Fed())
-            return !seeker.Look(decoder.Text(Checked(raw, number)));
+            return IsTornNote(reader, raw) || !seeker.Look(decoder.Text(Checked(raw, number)));
         if (longLine.Size() % 4 != 0)
             Refuse(number);
         const bool found = seeker.Look(longLine);

@@ -1,6 +1,7 @@
 #include "Codec.h"
 #include "DataErrors.h"
 #include "DataFile.h"
+#include "Notes.h"
 #include "support/Privileges.h"
 #include "support/TempDir.h"
 #include "support/TinyDisk.h"
@@ -23,6 +24,8 @@ namespace {
 
 const std::string kNote = "*C08.03 \xca\xf3\xef\xe8\xf2\xfc \xf6\xe2\xe5\xf2\xfb\r\n\xe8 \xf2\xee\xf0\xf2";
 const std::string kEncoded = EncodeLine(kNote) + "\r\n";
+// The longest note line the window and the tool write.
+const std::string kLongestNote = ComposeNoteLine("08.03", std::string(kNoteTextLimit, 'x'));
 
 struct Tail {
     const char* name;
@@ -62,16 +65,57 @@ INSTANTIATE_TEST_SUITE_P(Tails, AppendTo, testing::Values(
     // Line ends among the marks go with them: they would stay hidden behind the first.
     Tail{"EndMarkThenALineEnd", "Zm9v\r\n\x1a\r\n", "Zm9v\r\n"},
     Tail{"EndMarksAndLineEndsMixed", "Zm9v\r\n\x1a\r\n\x1a\n\r\x1a", "Zm9v\r\n"},
-    // A last line without terminator that cannot be decoded is what a killed writer
-    // leaves: it goes, since every reader would stop there. One that decodes stays.
+    // A last line without terminator that starts as a note line and is no longer than
+    // the longest one we write is what a killed writer leaves: it goes, decodable or
+    // not, since that note was never reported written.
     Tail{"TornNote", "Zm9v\r\nKkMwOC4wMyBoabc", "Zm9v\r\n"},
     Tail{"TornNoteEndingInCr", "Zm9v\r\nKkMwOC4wM\r", "Zm9v\r\n"},
     Tail{"TornNoteIsTheWholeFile", "KkMwOC4", ""},
     Tail{"TornNoteBeforeEndMarks", "Zm9v\r\nKkM\x1a\x1a", "Zm9v\r\n"},
-    Tail{"UnterminatedLineThatDecodes", "Zm9v\r\nKkMw", "Zm9v\r\nKkMw\r\n"},
-    Tail{"UnterminatedLineWithALoneCr", "Zm9v\r\nKk\rMw", "Zm9v\r\nKk\rMw\r\n"},
+    Tail{"TornNoteOfTwoCharacters", "Zm9v\r\nKk", "Zm9v\r\n"},
+    Tail{"TornNoteThatDecodes", "Zm9v\r\nKkMw", "Zm9v\r\n"},
+    Tail{"TornNoteThatDecodesWithALoneCr", "Zm9v\r\nKk\rMw", "Zm9v\r\n"},
+    Tail{"TornNoteThatDecodesEndingInCr", "Zm9v\r\nKkMw\r", "Zm9v\r\n"},
+    Tail{"NoteOfTheLongestLengthUnterminated", "Zm9v\r\n" + EncodeLine(kLongestNote), "Zm9v\r\n"},
+    // Longer than any note we write: somebody else's line, kept as it decodes.
+    Tail{"LongerNoteLineUnterminated", "Zm9v\r\n" + EncodeLine(kLongestNote + "xyz"),
+         "Zm9v\r\n" + EncodeLine(kLongestNote + "xyz") + "\r\n"},
+    // Any other last line without terminator that decodes stays and gets one.
+    Tail{"UnterminatedLineThatDecodes", "Zm9v\r\nYWJj", "Zm9v\r\nYWJj\r\n"},
+    Tail{"UnterminatedLineWithALoneCr", "Zm9v\r\nYW\rJj", "Zm9v\r\nYW\rJj\r\n"},
     // The CR of a terminator cut before its LF becomes the new terminator's.
-    Tail{"CrWithoutLf", "Zm9v\r\nKkMw\r", "Zm9v\r\nKkMw\r\n"}),
+    Tail{"CrWithoutLf", "Zm9v\r\nYWJj\r", "Zm9v\r\nYWJj\r\n"}),
+    testsupport::CaseName());
+
+// A last line without terminator that no append of ours can have left and that cannot
+// be decoded is somebody's data (a file whose LFs were lost, say): the note is refused
+// and nothing in the file is touched.
+class ForeignTail : public testing::TestWithParam<Tail> {};
+
+TEST_P(ForeignTail, RefusesTheNoteAndKeepsTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    WriteBytes(path, GetParam().before);
+    EXPECT_EQ(AppendDataLine(path, kNote), DataErrc::ForeignTail);
+    EXPECT_EQ(ReadBytes(path), GetParam().before);
+}
+
+// Lines of a calendar with their LFs taken out, and a torn line at the end.
+std::string WithoutLfs(int lines)
+{
+    std::string bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += EncodeLine("*D03.08 line " + std::to_string(i)) + "\r";
+    return bytes + "QUJ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, ForeignTail, testing::Values(
+    Tail{"CrOnlyFile", WithoutLfs(5000), ""},
+    Tail{"LongStretchWithoutLf", "Zm9v\r\n" + std::string(4000, 'A') + "QUJ", ""},
+    Tail{"ShortLineThatIsNoNote", "Zm9v\r\nQUJ", ""},
+    Tail{"NoteLineLongerThanOursCutShort", "Zm9v\r\n" + EncodeLine(kLongestNote + "xyz").substr(0, 187), ""},
+    Tail{"BeforeEndMarks", "Zm9v\r\nQUJ\x1a", ""}),
     testsupport::CaseName());
 
 // An end mark before other lines hides whatever comes after it: the note would be

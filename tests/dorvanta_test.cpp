@@ -287,6 +287,23 @@ TEST(DorvantaNote, ReadsBackOnItsPageAndSaysWhyWhenNotWritten)
     EXPECT_NE(hidden.err.find("знак конца файла"), std::string::npos) << hidden.err;
 }
 
+// A calendar whose LFs were taken out, ending in an uneven line: no append of ours
+// left that, so the note is refused and every byte stays.
+TEST(DorvantaNote, RefusesAFileWhoseLineEndsWereLost)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), testsupport::FixtureLines("calendar.txt"));
+    std::string bytes = testsupport::ReadBytes(dir.File("d.dat"));
+    std::erase(bytes, '\n');
+    bytes += "QUJ";
+    WriteBytes(dir.File("cr.dat"), bytes);
+    const auto ran = RunIn(dir, kTool + " note cr.dat 08.03 'моя заметка'");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "Заметка не записана: файл cr.dat кончается оборванной строкой, которую записала не эта "
+                       "программа; файл оставлен как есть!\n");
+    EXPECT_EQ(testsupport::ReadBytes(dir.File("cr.dat")), bytes);
+}
+
 // convert and encode write beside the target and put the result in place only when all
 // went well; a link is written through; options may follow the files.
 TEST(DorvantaEncode, KeepsTheTargetWhenTheSourceCannotBeRead)

@@ -17,8 +17,6 @@ namespace dorvanta {
 namespace {
 
 constexpr const char* kPageYear = "2010";
-// The note field takes this many characters, a line break counting two.
-constexpr std::size_t kNoteLength = 128;
 
 // The window treats a file it cannot read as empty; the tool says so instead.
 bool Readable(const std::string& path)
@@ -134,7 +132,7 @@ int Note(const Args& args)
         typed += c;
     }
     const auto text = windows1251::FromUtf8(typed);
-    if (text && text->size() > kNoteLength)
+    if (text && text->size() > kNoteTextLimit)
         return Usage(args, "the note field takes at most 128 characters, a line break counting two");
 
     const auto refuse = [](std::string_view message) {
