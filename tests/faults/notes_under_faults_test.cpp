@@ -95,6 +95,9 @@ std::string LongNote(int round, int n)
     return head + std::string(n % 2 ? 200000 : 10000, static_cast<char>('a' + n % 26));
 }
 
+// What the long notes' appends may leave behind when cut short.
+constexpr std::size_t kLongestLongNote = 200100;
+
 // The rounds of the kill loop: many where a person runs it (TERVALIA_KILL_ROUNDS).
 int KillRounds()
 {
@@ -109,7 +112,7 @@ pid_t StartLongWriter(const std::string& path, int round, int report)
     if (pid != 0)
         return pid;
     for (int n = 0;; ++n) {
-        if (AppendDataLine(path, LongNote(round, n)))
+        if (AppendDataLine(path, LongNote(round, n), kLongestLongNote))
             ::_exit(1);
         if (::write(report, &n, sizeof n) != sizeof n)
             ::_exit(1);
@@ -153,17 +156,23 @@ TEST(NotesUnderFaults, KilledWritersLoseNoNoteTheyReported)
     std::printf("%d rounds, %d ended in a torn note\n", KillRounds(), torn);
 
     const std::string last = ComposeNoteLine("08.03", "после всех обрывов");
-    ASSERT_FALSE(AppendDataLine(path, last));
+    ASSERT_FALSE(AppendDataLine(path, last, kLongestLongNote));
 
-    // Every line decodes: nothing a kill left stops a reader. Lines that are no note
-    // of ours are the starts of notes whose writer was killed before it reported them.
+    // Every line decodes: nothing a kill left stops a reader. And every note is whole:
+    // what a kill left of one, decodable or not, was taken away.
     std::set<std::string> whole;
     LineReader reader(path);
+    int cutOff = 0;
     while (!reader.AtEnd()) {
         std::string line;
         ASSERT_NO_THROW(line = ReadDataLine(reader)) << "line " << reader.LineNumber();
+        int round = -1, n = -1;
+        if (std::sscanf(line.c_str(), "*C08.03 round %d note %d", &round, &n) == 2 && line != LongNote(round, n))
+            ++cutOff;
         whole.insert(line);
     }
+    RecordProperty("cut_off_notes", cutOff);
+    EXPECT_EQ(cutOff, 0) << "notes cut off by a kill stayed in the file";
     for (const std::string& note : reported)
         EXPECT_TRUE(whole.contains(note)) << note.substr(0, 30) << " was reported and is lost";
     const DayPage page = ScanDay(path, "08", "03");
@@ -259,8 +268,8 @@ TEST(NotesUnderFaults, AFileReplacedDuringTheWaitGetsTheNote)
 }
 
 // Another program cuts the file and writes it back, again and again, while notes are
-// appended: a file that shrank under the appender is said to have shrunk, never taken
-// for a failing disk.
+// appended: a file that shrank under the appender is said to have shrunk (or, caught
+// half rewritten, to end in a line that is not ours to cut), never taken for a failing disk.
 TEST(NotesUnderFaults, AFileCutDuringAnAppendIsSaidToHaveShrunk)
 {
     TempDir dir;
@@ -282,8 +291,117 @@ TEST(NotesUnderFaults, AFileCutDuringAnAppendIsSaidToHaveShrunk)
             seen.insert(error.message());
     ::kill(cutter, SIGKILL);
     ::waitpid(cutter, nullptr, 0);
+    // A file caught half rewritten may also end in the middle of a line longer than any
+    // note of ours: refused as not ours to cut, the file untouched.
     for (const std::string& message : seen)
-        EXPECT_EQ(message, make_error_code(DataErrc::FileShrank).message());
+        EXPECT_TRUE(message == make_error_code(DataErrc::FileShrank).message() ||
+                    message == make_error_code(DataErrc::ForeignTail).message())
+            << message;
+}
+
+// Pages and searches read while another process appends long notes: each sees the
+// file as it was before a note or after it, never an error and never a part of a note.
+TEST(NotesUnderFaults, ReadsBesideAWriterNeverMeetAHalfWrittenNote)
+{
+    constexpr int kReads = 100, kNotes = 300;
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(report[0]);
+        for (int n = 0; n < kNotes; ++n)
+            if (AppendDataLine(path, LongNote(0, n), kLongestLongNote) || ::write(report[1], &n, sizeof n) != sizeof n)
+                ::_exit(1);
+        ::_exit(0);
+    }
+    ASSERT_GT(writer, 0);
+    ::close(report[1]);
+    int failures = 0, partial = 0, reads = 0;
+    // Each read starts as a note has been written, while the next is being written.
+    for (int n = 0; reads < kReads && ::read(report[0], &n, sizeof n) == sizeof n; ++reads) {
+        const DayPage page = ScanDay(path, "08", "03");
+        failures += page.error || page.readError || !page.recordRead;
+        for (const std::string& note : page.notes) {
+            int round = -1, number = -1;
+            partial += std::sscanf(note.c_str(), " round %d note %d", &round, &number) != 2 ||
+                       note != LongNote(round, number).substr(7);
+        }
+        const SearchResult search = ScanSearch(path, "ZZZ", "2010");
+        failures += search.error || search.readError;
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    ::close(report[0]);
+    EXPECT_EQ(reads, kReads);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(partial, 0);
+}
+
+// Ten notes written at once into a large file all go in: the look through the whole
+// file is made before the lock is taken, so none waits for the others' looks. The file
+// is 64 MB, what a test run can afford; the appenders' wait grows no longer with it.
+TEST(NotesUnderFaults, TenNotesAtOnceIntoALargeFileAllGoIn)
+{
+    constexpr int kWriters = 10;
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    {
+        std::string block;
+        while (block.size() < (1u << 20))
+            block += EncodeLine(ComposeNoteLine("09.03", std::string(120, 'z'))) + "\r\n";
+        std::string big = kCalendar;
+        while (big.size() < (64u << 20))
+            big += block;
+        testsupport::WriteBytes(path, big);
+    }
+    const auto before = std::filesystem::file_size(path);
+    std::vector<pid_t> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string command = std::string(DORVANTA_PATH) + " note '" + path + "' 08.03 'writer " +
+                                        std::to_string(i) + "' >/dev/null";
+            ::_exit(std::system(command.c_str()) == 0 ? 0 : 1);
+        }
+        writers.push_back(pid);
+    }
+    int written = 0;
+    for (const pid_t pid : writers) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        written += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_EQ(written, kWriters);
+    std::set<std::string> notes;
+    LineReader reader(path);
+    while (!reader.AtEnd()) {
+        const std::string line = ReadDataLine(reader);
+        if (line.starts_with("*C08.03"))
+            notes.insert(line);
+    }
+    EXPECT_EQ(notes.size(), static_cast<std::size_t>(kWriters));
+    EXPECT_GT(std::filesystem::file_size(path), before);
+}
+
+// With no thread to wait for a lock another program holds, the note is refused with a
+// reason of our own; nothing is written and no descriptor is left open.
+TEST(NotesUnderFaults, NoThreadForTheWaitRefusesTheNote)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar);
+    const faults::LockHolder holder(path);
+    SetNoThreadsForTests(true);
+    const std::error_code error = AppendDataLine(path, ComposeNoteLine("08.03", "x"));
+    SetNoThreadsForTests(false);
+    EXPECT_EQ(error, DataErrc::NoThread);
+    EXPECT_EQ(NoteNotWrittenText(error, "Dorvanta.dat"),
+              "Заметка не записана: системе не хватило ресурсов, чтобы дождаться файла Dorvanta.dat!");
+    EXPECT_EQ(testsupport::ReadBytes(path), kCalendar);
+    EXPECT_FALSE(OpenHere(path));
 }
 
 } // namespace
