@@ -3,6 +3,7 @@
 // page or the message it gives, never with a crash, a hang or a note put somewhere else.
 
 #include "Codec.h"
+#include "FileLock.h"
 #include "HostileFiles.h"
 #include "LineReader.h"
 #include "LockHolder.h"
@@ -293,7 +294,12 @@ private slots:
             << QStringList{QStringLiteral("Заметка не записана: в файле Dorvanta.dat перед другими строками стоит знак конца "
                                           "файла, и заметки за ним не было бы видно!")}
             << QStringList{QStringLiteral(" Купить цветы")};
+        QTest::newRow("no thread for the wait")
+            << "no thread"
+            << QStringList{QStringLiteral("Заметка не записана: системе не хватило ресурсов, чтобы дождаться файла Dorvanta.dat!")}
+            << QStringList{QStringLiteral(" Купить цветы")};
         QTest::newRow("a torn last note") << "torn" << written << both;
+        QTest::newRow("a torn last note that decodes") << "torn decodes" << written << both;
         QTest::newRow("an end mark and a line end") << "marked" << written << both;
     }
 
@@ -305,15 +311,19 @@ private slots:
             bytes += "\x1a" + tervalia::EncodeLine("*C09.03 x") + "\r\n";
         else if (trouble == QStringLiteral("torn"))
             bytes += "KkMwOC4wMyBoabc";
+        else if (trouble == QStringLiteral("torn decodes"))
+            bytes += "KkMwOC4w";
         else if (trouble == QStringLiteral("marked"))
             bytes += "\x1a\r\n";
         CalendarWindow window(Date{2010, 3, 8}, std::vector<std::string>{}, bytes);
         QVERIFY(window.ShowAndActivate());
         window.TakeMessages();
         std::optional<faults::LockHolder> holder;
-        if (trouble == QStringLiteral("lock"))
+        if (trouble == QStringLiteral("lock") || trouble == QStringLiteral("no thread"))
             holder.emplace(window.DataFile());
+        tervalia::SetNoThreadsForTests(trouble == QStringLiteral("no thread"));
         WriteNote(window, QStringLiteral("08.03"), QStringLiteral("сегодня"));
+        tervalia::SetNoThreadsForTests(false);
         holder.reset();
         QTEST(window.TakeMessages(), "messages");
         window->ShowDate("08.03.2010");

@@ -303,25 +303,31 @@ TEST(NotesUnderFaults, AFileCutDuringAnAppendIsSaidToHaveShrunk)
 // file as it was before a note or after it, never an error and never a part of a note.
 TEST(NotesUnderFaults, ReadsBesideAWriterNeverMeetAHalfWrittenNote)
 {
-    constexpr int kReads = 100, kNotes = 300;
+    constexpr int kReads = 100;
     TempDir dir;
     const std::string path = dir.File("Dorvanta.dat");
     testsupport::WriteBytes(path, kCalendar);
-    int report[2];
+    int report[2], go[2];
     ASSERT_EQ(::pipe(report), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    // The writer reports each note written and starts the next when told: each read
+    // then runs while a note is being written, and the file stays small.
     const pid_t writer = ::fork();
     if (writer == 0) {
         ::close(report[0]);
-        for (int n = 0; n < kNotes; ++n)
+        ::close(go[1]);
+        char c = 0;
+        for (int n = 0; n == 0 || ::read(go[0], &c, 1) == 1; ++n)
             if (AppendDataLine(path, LongNote(0, n), kLongestLongNote) || ::write(report[1], &n, sizeof n) != sizeof n)
                 ::_exit(1);
         ::_exit(0);
     }
     ASSERT_GT(writer, 0);
     ::close(report[1]);
+    ::close(go[0]);
     int failures = 0, partial = 0, reads = 0;
-    // Each read starts as a note has been written, while the next is being written.
     for (int n = 0; reads < kReads && ::read(report[0], &n, sizeof n) == sizeof n; ++reads) {
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
         const DayPage page = ScanDay(path, "08", "03");
         failures += page.error || page.readError || !page.recordRead;
         for (const std::string& note : page.notes) {
@@ -332,6 +338,7 @@ TEST(NotesUnderFaults, ReadsBesideAWriterNeverMeetAHalfWrittenNote)
         const SearchResult search = ScanSearch(path, "ZZZ", "2010");
         failures += search.error || search.readError;
     }
+    ::close(go[1]);
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
     ::close(report[0]);
