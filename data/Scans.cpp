@@ -140,6 +140,22 @@ private:
     std::string buffer_;
 };
 
+// The first characters of a skimmed line, enough to tell a note line by.
+class EncodedHead {
+public:
+    void Feed(std::string_view piece)
+    {
+        if (chars_.size() < kChars)
+            chars_.append(piece.substr(0, kChars - chars_.size()));
+    }
+    std::string_view Chars() const noexcept { return chars_; }
+    void Reset() { chars_.clear(); }
+
+private:
+    static constexpr std::size_t kChars = 4;
+    std::string chars_;
+};
+
 // A line too long for the reader's buffer, taken piece by piece as the reader skims
 // it: its size, its lead as DecodeLead gives it, and its decoded text for as long as
 // `wanted` says, from the lead so far, that the text may be needed. So a line the page
@@ -155,6 +171,7 @@ public:
     void Feed(std::string_view piece)
     {
         size_ += piece.size();
+        head_.Feed(piece);
         if (decided_ && !collecting_)
             return; // only the size matters now
         std::string_view bytes = decoder_.Feed(piece);
@@ -167,6 +184,7 @@ public:
     // Whether a line was fed since the last Reset.
     bool Fed() const noexcept { return size_ > 0; }
     std::size_t Size() const noexcept { return size_; }
+    std::string_view Head() const noexcept { return head_.Chars(); }
     Lead TheLead() const noexcept
     {
         Lead lead = lead_;
@@ -187,6 +205,7 @@ public:
     void Reset()
     {
         size_ = 0;
+        head_.Reset();
         decoder_.Reset();
         lead_ = Lead{};
         started_ = decided_ = false;
@@ -222,6 +241,7 @@ private:
 
     std::function<bool(const Lead&)> wanted_;
     std::size_t size_ = 0;
+    EncodedHead head_;
     PieceDecoder decoder_;
     Lead lead_{};
     Lead finalLead_{};
@@ -273,6 +293,7 @@ public:
 
     void Feed(std::string_view piece)
     {
+        head_.Feed(piece);
         const std::uint64_t at = text_.At();
         const std::string_view text = text_.Feed(piece);
         if (!fragment_.empty() && firstFrom8_ == kNone)
@@ -282,6 +303,7 @@ public:
     // Whether a line was fed since the last Reset.
     bool Fed() const noexcept { return text_.Size() > 0; }
     std::uint64_t Size() const noexcept { return text_.Size(); }
+    std::string_view Head() const noexcept { return head_.Chars(); }
     // The first characters of the trimmed text, as many as a lead takes.
     std::string_view Lead() const noexcept { return Chars(text_.Text(), 1, kLeadSize); }
     // Whether the trimmed text holds the fragment from its position `from` on: 0, or 8
@@ -291,6 +313,7 @@ public:
 
     void Reset()
     {
+        head_.Reset();
         text_.Reset();
         first_ = firstFrom8_ = kNone;
         joint_.clear();
@@ -328,6 +351,7 @@ private:
     }
 
     std::string_view fragment_;
+    EncodedHead head_;
     PieceText text_{kHitLineKept};
     std::uint64_t first_ = kNone, firstFrom8_ = kNone;
     std::string joint_; // the last bytes before the next piece, fewer than the fragment
@@ -406,10 +430,16 @@ void WaitForAppenders(const LineReader& reader)
 }
 
 // The remains of a note whose append is still going on or was cut short: the next
-// append takes them away, and until then no reader shows them.
-bool IsTornNote(const LineReader& reader, std::string_view line)
+// append takes them away, and until then no reader shows them. `line` is the line as
+// read, or the line skimmed when it was too long to hold.
+template <class Skimmed>
+bool IsTornNote(const LineReader& reader, std::string_view line, const Skimmed& skimmed)
 {
-    return reader.LastLineUnterminated() && MayBeTornNote(line);
+    if (!reader.LastLineUnterminated())
+        return false;
+    if (!skimmed.Fed())
+        return MayBeTornNote(line);
+    return skimmed.Size() <= EncodedSize(kLongestNoteLine) && StartsAsNoteLine(skimmed.Head());
 }
 
 // Adds the reader's failure to a page or a search: what was read from a file that
@@ -457,11 +487,11 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
         LongLine headerLine;
         skimInto(headerLine);
         reader.ReadLines([&](std::string_view line, std::size_t number) {
+            if (IsTornNote(reader, line, headerLine))
+                return false;
             if (skimmed(headerLine, number)) {
                 page.found = header.IsTheLead(headerLine.TheLead());
                 headerLine.Reset();
-            } else if (IsTornNote(reader, line)) {
-                page.found = false;
             } else {
                 page.found = header.Matches(Checked(line, number));
             }
@@ -476,11 +506,13 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
         LongLine recordLine([](const Lead& lead) { return !SectionOfTag(lead.Text()); });
         skimInto(recordLine);
         reader.ReadLines([&](std::string_view raw, std::size_t number) {
+            if (IsTornNote(reader, raw, recordLine)) {
+                recordLine.Reset();
+                return true;
+            }
             std::string_view line;
             if (skimmed(recordLine, number)) {
                 line = recordLine.Text();
-            } else if (IsTornNote(reader, raw)) {
-                return true;
             } else {
                 line = decoder.Text(Checked(raw, number));
             }
@@ -505,12 +537,14 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
         LongLine noteLine([&note](const Lead& lead) { return note.MayBecome(lead); });
         skimInto(noteLine);
         reader.ReadLines([&](std::string_view line, std::size_t number) {
+            if (IsTornNote(reader, line, noteLine)) {
+                noteLine.Reset();
+                return true;
+            }
             if (skimmed(noteLine, number)) {
                 if (note.IsTheLead(noteLine.TheLead()))
                     page.notes.emplace_back(Chars(noteLine.Text(), 8, std::string_view::npos));
                 noteLine.Reset();
-            } else if (IsTornNote(reader, line)) {
-                return true;
             } else if (note.Matches(Checked(line, number))) {
                 page.notes.emplace_back(Chars(decoder.Text(line), 8, std::string_view::npos));
             }
@@ -534,8 +568,12 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     PieceSearch longLine(fragment);
     reader.SkimLongLines([&longLine](std::string_view piece) { longLine.Feed(piece); });
     const auto look = [&](std::string_view raw, std::size_t number) {
+        if (IsTornNote(reader, raw, longLine)) {
+            longLine.Reset();
+            return true;
+        }
         if (!longLine.Fed())
-            return IsTornNote(reader, raw) || !seeker.Look(decoder.Text(Checked(raw, number)));
+            return !seeker.Look(decoder.Text(Checked(raw, number)));
         if (longLine.Size() % 4 != 0)
             Refuse(number);
         const bool found = seeker.Look(longLine);

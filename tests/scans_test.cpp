@@ -157,6 +157,48 @@ TEST(DayScanFile, LinesLongerThanTheReadersBufferReadAsShortOnes)
     EXPECT_EQ(bad.notes, (Lines{" " + text, " short"}));
 }
 
+// The remains of a note still being appended (or whose writer was killed) at the end
+// of the file: not shown and no error, decodable or not, at any buffer width; any other
+// last line without terminator is read as usual.
+struct Tail {
+    const char* name;
+    std::string tail;
+    Lines notes;
+    bool error;
+};
+
+class LastLine : public testing::TestWithParam<Tail> {};
+
+TEST_P(LastLine, ANoteStillBeingWrittenIsNotThereYet)
+{
+    TempDir dir;
+    const std::string path = dir.File("d");
+    const auto line = [](const std::string& logical) { return EncodeLine(logical) + "\r\n"; };
+    testsupport::WriteBytes(path, line("*D03.08 x") + line("*D00.00") + line("*C08.03 before") + GetParam().tail);
+    for (const std::size_t width : {std::size_t{0}, std::size_t{8}}) {
+        LineReader::SetBufferSizeForTests(width);
+        const DayPage page = ScanDay(path, "08", "03");
+        const SearchResult search = ScanSearch(path, "after", "2010");
+        LineReader::SetBufferSizeForTests(0);
+        EXPECT_EQ(page.notes, GetParam().notes) << width;
+        EXPECT_EQ(page.error.has_value(), GetParam().error) << width;
+        EXPECT_EQ(search.error.has_value(), GetParam().error) << width;
+        EXPECT_EQ(search.hit.has_value(), GetParam().notes.size() > 1) << width;
+    }
+}
+
+const std::string kAfter = EncodeLine("*C08.03 after");
+
+INSTANTIATE_TEST_SUITE_P(Tails, LastLine, testing::Values(
+    Tail{"WholeNote", kAfter + "\r\n", {" before", " after"}, false},
+    Tail{"NoteWithoutItsLineEnd", kAfter, {" before"}, false},
+    Tail{"NoteCutShort", kAfter.substr(0, 11), {" before"}, false},
+    Tail{"NoteCutBeforeItsLf", kAfter + "\r", {" before"}, false},
+    Tail{"NoteCutBeforeEndMarks", kAfter.substr(0, 6) + "\x1a", {" before"}, false},
+    Tail{"OtherLineCutShort", EncodeLine("after").substr(0, 6), {" before"}, true},
+    Tail{"NoteLongerThanOursCutShort", EncodeLine("*C08.03 " + std::string(200, 'x')).substr(0, 201), {" before"}, true}),
+    testsupport::CaseName());
+
 // A line broken by runs of lone CRs reaches the scan in pieces shorter than a base64
 // group when the reader's buffer is small; the groups must be put together across them.
 // (Found by the fuzzer: such a piece once dropped the characters carried over to it.)

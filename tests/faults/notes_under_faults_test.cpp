@@ -229,6 +229,22 @@ TEST(NotesUnderFaults, ALockHeldTooLongRefusesTheNoteInBoundedTime)
     EXPECT_EQ(testsupport::ReadBytes(path), kCalendar + EncodeLine(note) + "\r\n");
 }
 
+// A page read while another program holds the lock too long is shown all the same,
+// after the bounded wait: a page turn never hangs behind the file.
+TEST(NotesUnderFaults, APageBehindALockHeldTooLongIsReadAfterTheWait)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar + EncodeLine(ComposeNoteLine("08.03", "x")) + "\r\n");
+    const faults::LockHolder holder(path);
+    const auto start = std::chrono::steady_clock::now();
+    const DayPage page = ScanDay(path, "08", "03");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(page.recordRead && !page.error);
+    EXPECT_EQ(page.notes, std::vector<std::string>{" x"});
+    EXPECT_LT(waited, kLockWait + std::chrono::seconds(10)) << "the wait is bounded";
+}
+
 // Whether some descriptor of this process is open on `path`.
 bool OpenHere(const std::string& path)
 {

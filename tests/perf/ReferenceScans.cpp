@@ -1,6 +1,7 @@
 #include "ReferenceScans.h"
 
 #include "Dates.h"
+#include "Notes.h"
 
 #include <algorithm>
 #include <array>
@@ -34,19 +35,23 @@ public:
     {
         std::string line;
         std::getline(in_, line);
+        unterminated_ = in_.eof();
         if (const auto mark = line.find('\x1A'); mark != std::string::npos) {
             line.resize(mark);
-            ended_ = true;
+            ended_ = unterminated_ = true;
         }
         std::erase(line, '\r');
         ++number_;
         return line;
     }
     std::size_t Number() const { return number_; }
+    // The line given last ended at the end of the file or at an end mark.
+    bool Unterminated() const { return unterminated_; }
 
 private:
     std::ifstream in_;
     bool ended_ = false;
+    bool unterminated_ = false;
     std::size_t number_ = 0;
 };
 
@@ -86,9 +91,12 @@ std::string Trim(const std::string& text)
     return first < last ? std::string(first, last) : std::string();
 }
 
-std::string ReadDataLine(PhysicalLines& lines)
+// Nothing for the remains of a note still being appended: the last line, unterminated.
+std::optional<std::string> ReadDataLine(PhysicalLines& lines)
 {
     const std::string line = lines.Next();
+    if (lines.Unterminated() && tervalia::MayBeTornNote(line))
+        return std::nullopt;
     return Trim(Decode(line, lines.Number()));
 }
 
@@ -149,7 +157,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
     PhysicalLines lines(path);
     try {
         while (!page.found && !lines.AtEnd()) {
-            const std::string line = ReadDataLine(lines);
+            const std::string line = ReadDataLine(lines).value_or("");
             page.found = Tag(line) == "*D" && Chars(line, 3, 2) == month && Chars(line, 6, 2) == day;
         }
         if (!page.found)
@@ -157,7 +165,10 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
 
         Section section = Section::Celebrations;
         while (!lines.AtEnd()) {
-            const std::string line = ReadDataLine(lines);
+            const std::optional<std::string> read = ReadDataLine(lines);
+            if (!read)
+                break;
+            const std::string& line = *read;
             if (Tag(line) == "*D")
                 break;
             if (const auto tagged = SectionOfTag(line)) {
@@ -172,7 +183,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
         page.recordRead = true;
 
         while (!lines.AtEnd()) {
-            const std::string line = ReadDataLine(lines);
+            const std::string line = ReadDataLine(lines).value_or("");
             if (Tag(line) == "*C" && Chars(line, 3, 2) == day && Chars(line, 6, 2) == month)
                 page.notes.emplace_back(Chars(line, 8, std::string_view::npos));
         }
@@ -190,7 +201,7 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
     std::string day, month;
     try {
         while (!lines.AtEnd()) {
-            const std::string line = ReadDataLine(lines);
+            const std::string line = ReadDataLine(lines).value_or("");
             if (Tag(line) == "*C") {
                 const std::string_view noteDay = Chars(line, 3, 2), noteMonth = Chars(line, 6, 2);
                 if (Holds(Chars(line, 9, std::string_view::npos), fragment) &&
