@@ -51,6 +51,20 @@ const std::array<std::pair<QString, QString>, 12> kHolidays = {{
     {QStringLiteral("Июнь"), QStringLiteral("12")},   {QStringLiteral("Ноябрь"), QStringLiteral("4")},
 }};
 
+// What a pane shows of a hostile file: its memory follows the window, not the file.
+constexpr PaneLimits kPaneLimits{1000, 64 * 1024};
+
+// The last line of a pane that could not show everything.
+QString LeftOutText(const LeftOut& leftOut)
+{
+    QStringList parts;
+    if (leftOut.lines > 0)
+        parts << QStringLiteral("строк: %1").arg(leftOut.lines);
+    if (leftOut.bytes > 0)
+        parts << QStringLiteral("знаков: %1").arg(leftOut.bytes);
+    return QStringLiteral("… не показано %1").arg(parts.join(QStringLiteral(", ")));
+}
+
 QString Text(std::string_view bytes)
 {
     return cp1251::ToUnicode(bytes);
@@ -241,7 +255,7 @@ void TMain::ShowDate(const std::string& date)
 
     FDay = Chars(date, 1, 2);
     FMonth = Chars(date, 4, 2);
-    const DayPage page = ScanDay(kDataFileName, FDay, FMonth);
+    const DayPage page = ScanDay(kDataFileName, FDay, FMonth, kPaneLimits);
     if (!page.found) {
         if (page.error)
             throw *page.error;
@@ -251,12 +265,15 @@ void TMain::ShowDate(const std::string& date)
         FShownDate = date;
         return;
     }
-    const std::pair<Memo*, const std::vector<std::string>*> sections[] = {
-        {ui->Memo6, &page.celebrations}, {ui->Memo5, &page.nameDays},
-        {ui->Memo1, &page.humour},       {ui->Memo2, &page.technology},
+    const auto fill = [](Memo* pane, const std::vector<std::string>& lines, const LeftOut& leftOut) {
+        pane->AddLines(Texts(lines));
+        if (leftOut.Any())
+            pane->AddLine(LeftOutText(leftOut));
     };
-    for (const auto& [pane, lines] : sections)
-        pane->AddLines(Texts(*lines));
+    fill(ui->Memo6, page.celebrations, page.celebrationsLeftOut);
+    fill(ui->Memo5, page.nameDays, page.nameDaysLeftOut);
+    fill(ui->Memo1, page.humour, page.humourLeftOut);
+    fill(ui->Memo2, page.technology, page.technologyLeftOut);
     if (page.sun) {
         ui->Label7->setText(Text(page.sun->sunrise));
         ui->Label9->setText(Text(page.sun->sunset));
@@ -266,7 +283,7 @@ void TMain::ShowDate(const std::string& date)
     }
     if (page.recordRead) {
         FShownDate = date;
-        ui->Memo3->AddLines(Texts(page.notes));
+        fill(ui->Memo3, page.notes, page.notesLeftOut);
     }
     if (page.error)
         throw *page.error;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <map>
 
 namespace tervalia {
 namespace {
@@ -38,18 +40,49 @@ std::optional<Section> SectionOfTag(std::string_view line) noexcept
     return std::nullopt;
 }
 
-std::vector<std::string>* PaneOf(DayPage& page, Section section) noexcept
+// A text section's pane and what the limits left out of it.
+std::pair<std::vector<std::string>*, LeftOut*> PaneOf(DayPage& page, Section section) noexcept
 {
     switch (section) {
-    case Section::Celebrations: return &page.celebrations;
-    case Section::NameDays: return &page.nameDays;
-    case Section::Humour: return &page.humour;
-    case Section::Technology: return &page.technology;
+    case Section::Celebrations: return {&page.celebrations, &page.celebrationsLeftOut};
+    case Section::NameDays: return {&page.nameDays, &page.nameDaysLeftOut};
+    case Section::Humour: return {&page.humour, &page.humourLeftOut};
+    case Section::Technology: return {&page.technology, &page.technologyLeftOut};
     case Section::None:
     case Section::Sun: break;
     }
-    return nullptr;
+    return {nullptr, nullptr};
 }
+
+// Adds lines to a page's panes within the limits, counting what they leave out. Once a
+// pane has left something out, every later line of it is left out too.
+class PaneFill {
+public:
+    explicit PaneFill(PaneLimits limits) : limits_(limits) {}
+
+    // `dropped`: bytes of the line that were not even read into `line`.
+    void Add(std::vector<std::string>& pane, LeftOut& leftOut, std::string_view line, std::uint64_t dropped = 0)
+    {
+        if (limits_.lines == kNoLimit && limits_.bytes == kNoLimit) {
+            pane.emplace_back(line);
+            return;
+        }
+        std::size_t& used = used_[&pane];
+        if (leftOut.Any() || pane.size() >= limits_.lines || used >= limits_.bytes) {
+            ++leftOut.lines;
+            return;
+        }
+        const std::size_t kept = std::min(line.size(), limits_.bytes - used);
+        pane.emplace_back(line.substr(0, kept));
+        used += kept;
+        leftOut.bytes += line.size() - kept + dropped;
+    }
+
+private:
+    static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+    PaneLimits limits_;
+    std::map<const std::vector<std::string>*, std::size_t> used_; // bytes kept in each pane
+};
 
 // The date a note line belongs to is valid in the page's year.
 bool NoteDateIsValid(std::string_view day, std::string_view month, std::string_view year)
@@ -162,9 +195,11 @@ private:
 // does not show costs no memory however long it is.
 class LongLine {
 public:
-    // `wanted` empty: the text is never needed.
-    explicit LongLine(std::function<bool(const Lead&)> wanted = {})
-        : wanted_(std::move(wanted))
+    // `wanted` empty: the text is never needed. Of a text needed, `keep` bytes at most
+    // are kept, and the rest only counted.
+    explicit LongLine(std::function<bool(const Lead&)> wanted = {},
+                      std::size_t keep = std::numeric_limits<std::size_t>::max())
+        : wanted_(std::move(wanted)), keep_(keep)
     {
     }
 
@@ -178,13 +213,15 @@ public:
         for (; !decided_ && !bytes.empty(); bytes.remove_prefix(1))
             Take(bytes.front());
         if (collecting_)
-            text_.append(bytes);
+            Collect(bytes);
     }
 
     // Whether a line was fed since the last Reset.
     bool Fed() const noexcept { return size_ > 0; }
     std::size_t Size() const noexcept { return size_; }
     std::string_view Head() const noexcept { return head_.Chars(); }
+    // Bytes of the text needed that were not kept.
+    std::uint64_t Dropped() const noexcept { return dropped_; }
     Lead TheLead() const noexcept
     {
         Lead lead = lead_;
@@ -211,6 +248,7 @@ public:
         started_ = decided_ = false;
         collecting_ = static_cast<bool>(wanted_);
         text_ = std::string();
+        dropped_ = 0;
     }
 
 private:
@@ -224,7 +262,7 @@ private:
             return;
         started_ = true;
         if (collecting_)
-            text_ += c;
+            Collect({&c, 1});
         if (decided_)
             return;
         if (lead_.size == kLeadSize) {
@@ -239,7 +277,16 @@ private:
         }
     }
 
+    void Collect(std::string_view bytes)
+    {
+        const std::size_t room = keep_ - std::min(keep_, text_.size());
+        text_.append(bytes.substr(0, room));
+        dropped_ += bytes.size() - std::min(room, bytes.size());
+    }
+
     std::function<bool(const Lead&)> wanted_;
+    std::size_t keep_;
+    std::uint64_t dropped_ = 0;
     std::size_t size_ = 0;
     EncodedHead head_;
     PieceDecoder decoder_;
@@ -459,7 +506,7 @@ std::string_view Chars(std::string_view line, std::size_t first, std::size_t cou
     return first - 1 < line.size() ? line.substr(first - 1, count) : std::string_view();
 }
 
-DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month)
+DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month, PaneLimits limits)
 {
     // One pass, as the plain reading makes it, but only the lines the page shows are
     // decoded whole; every other line is checked for its length and decoded no further
@@ -468,6 +515,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
     LineReader reader(path);
     WaitForAppenders(reader);
     Decoder decoder;
+    PaneFill fill(limits);
     const LeadOf header("*D", month, day), note("*C", day, month);
     // Lines too long for the reader's buffer are skimmed: of a header the page needs
     // the lead, of a tag line the tag, of a note of another day nothing.
@@ -503,7 +551,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
         }
 
         Section section = Section::Celebrations;
-        LongLine recordLine([](const Lead& lead) { return !SectionOfTag(lead.Text()); });
+        LongLine recordLine([](const Lead& lead) { return !SectionOfTag(lead.Text()); }, limits.bytes);
         skimInto(recordLine);
         reader.ReadLines([&](std::string_view raw, std::size_t number) {
             if (IsTornNote(reader, raw, recordLine)) {
@@ -511,8 +559,10 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
                 return true;
             }
             std::string_view line;
+            std::uint64_t dropped = 0;
             if (skimmed(recordLine, number)) {
                 line = recordLine.Text();
+                dropped = recordLine.Dropped();
             } else {
                 line = decoder.Text(Checked(raw, number));
             }
@@ -527,14 +577,15 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
                 page.sun = SunTexts{std::string(Chars(line, 1, 5)), std::string(Chars(line, 7, 5)),
                                     std::string(Chars(line, 13, 5))};
             } else {
-                PaneOf(page, section)->emplace_back(line);
+                const auto [pane, leftOut] = PaneOf(page, section);
+                fill.Add(*pane, *leftOut, line, dropped);
             }
             recordLine.Reset();
             return true;
         });
         page.recordRead = true;
 
-        LongLine noteLine([&note](const Lead& lead) { return note.MayBecome(lead); });
+        LongLine noteLine([&note](const Lead& lead) { return note.MayBecome(lead); }, limits.bytes);
         skimInto(noteLine);
         reader.ReadLines([&](std::string_view line, std::size_t number) {
             if (IsTornNote(reader, line, noteLine)) {
@@ -543,10 +594,11 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             }
             if (skimmed(noteLine, number)) {
                 if (note.IsTheLead(noteLine.TheLead()))
-                    page.notes.emplace_back(Chars(noteLine.Text(), 8, std::string_view::npos));
+                    fill.Add(page.notes, page.notesLeftOut, Chars(noteLine.Text(), 8, std::string_view::npos),
+                             noteLine.Dropped());
                 noteLine.Reset();
             } else if (note.Matches(Checked(line, number))) {
-                page.notes.emplace_back(Chars(decoder.Text(line), 8, std::string_view::npos));
+                fill.Add(page.notes, page.notesLeftOut, Chars(decoder.Text(line), 8, std::string_view::npos));
             }
             return true;
         });

@@ -5,6 +5,8 @@
 
 #include "Codec.h"
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,21 @@ struct SunTexts {
     std::string length;  // characters 13-17
 };
 
+// How much of each pane a page keeps, so that a reader's memory can follow what it
+// shows rather than the file: after a pane's first `lines` lines or `bytes` bytes of
+// text, what follows is only counted.
+struct PaneLimits {
+    std::size_t lines = std::numeric_limits<std::size_t>::max();
+    std::size_t bytes = std::numeric_limits<std::size_t>::max();
+};
+
+// What the limits left out of a pane: whole lines, and bytes of the last line kept.
+struct LeftOut {
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    bool Any() const noexcept { return lines > 0 || bytes > 0; }
+};
+
 // What the data file holds for one day and month, as far as it could be read.
 struct DayPage {
     bool found = false;      // the header line of the day was met
@@ -29,6 +46,7 @@ struct DayPage {
     std::vector<std::string> technology;
     std::optional<SunTexts> sun;    // the last sun line read
     std::vector<std::string> notes; // each from the blank before its text
+    LeftOut celebrationsLeftOut, nameDaysLeftOut, humourLeftOut, technologyLeftOut, notesLeftOut;
     // Reading stopped at this line; what was read before it stays in the page.
     std::optional<DecodeError> error;
     // Reading stopped because the file could not be read to its end (it shrank, say);
@@ -38,7 +56,7 @@ struct DayPage {
 
 // `day` and `month` are compared, as they stand, with the header line (month at
 // characters 3-4, day at 6-7) and with the note lines (day at 3-4, month at 6-7).
-DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month);
+DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month, PaneLimits limits = {});
 
 struct SearchHit {
     std::string day;   // characters 6-7 of the header line, or 3-4 of a note line

@@ -187,6 +187,31 @@ private slots:
         std::filesystem::remove(window.DataFile());
     }
 
+    // A pane shows the first part of a huge list or line and says in its last line how
+    // much it leaves out; lists and lines within the limits are shown whole.
+    void aPaneShowsAFirstPartOfAHugeList()
+    {
+        const auto line = [](const std::string& logical) { return tervalia::EncodeLine(logical) + "\r\n"; };
+        std::string bytes = line("*D03.08") + line("*T") + line("*A") + line("*A" + std::string(10, 'y')) +
+                            line(std::string(100000, 'x')) + line("after the long line");
+        bytes += line("*I") + line("one") + line("two") + line("*D00.00");
+        for (int n = 0; n < 3000; ++n)
+            bytes += line("*C08.03 note " + std::to_string(n));
+        const auto window = WindowOn(Date{2010, 3, 8}, bytes);
+        QCOMPARE(window->TakeMessages(), QStringList{});
+        const QStringList notes = window->Lines("Memo3");
+        QCOMPARE(notes.size(), 1001);
+        QCOMPARE(notes.front(), QStringLiteral(" note 0"));
+        QCOMPARE(notes[999], QStringLiteral(" note 999"));
+        QCOMPARE(notes.back(), QStringLiteral("… не показано строк: 2000"));
+        const QStringList humour = window->Lines("Memo1");
+        QCOMPARE(humour.size(), 2);
+        QCOMPARE(humour.front().size(), 64 * 1024);
+        QCOMPARE(humour.back(), QStringLiteral("… не показано строк: 1, знаков: %1").arg(100000 - 64 * 1024));
+        QCOMPARE(window->Lines("Memo5"), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+        QCOMPARE(window->Lines("Memo2"), QStringList{QString()});
+    }
+
     // The file goes away, or another takes its place, between start-up and the next step.
     void changedUnderTheWindow_data()
     {
