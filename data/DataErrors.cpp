@@ -19,6 +19,8 @@ public:
         case DataErrc::HiddenByEndMark: return "An end mark stands before other lines";
         case DataErrc::NoThread: return "No thread could be started to wait for the file";
         case DataErrc::ForeignTail: return "The file ends in a cut-off line this program did not write";
+        case DataErrc::OtherHardLinks:
+            return "File has other hard links, which a new file in its place would leave with the old text";
         }
         return "Unknown error";
     }

@@ -14,6 +14,7 @@ enum class DataErrc {
     HiddenByEndMark,    // an end mark before other lines: no reader would see what follows
     NoThread,           // no thread could be started to wait for the file's lock
     ForeignTail,        // the file ends in a cut-off line that no note of ours can have left
+    OtherHardLinks,     // a file to replace has other hard links, which would keep the old text
 };
 
 const std::error_category& DataCategory() noexcept;

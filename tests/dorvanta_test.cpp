@@ -330,6 +330,55 @@ TEST(DorvantaEncode, WritesThroughALink)
     }
 }
 
+// The edges of putting the new file in the target's place. Run as root, the cases that
+// need an ordinary user run the tool as "nobody"; the other owner's file needs root.
+struct ReplaceCase {
+    const char* name;
+    bool needsRoot;
+    std::string setup;   // shell commands in the folder, before the tool runs
+    std::string target;
+    std::string asUser;  // shell commands put before the tool: umask, another user
+    int status;
+    std::string check;   // a shell test in the folder afterwards that must succeed
+};
+
+class DorvantaReplace : public testing::TestWithParam<ReplaceCase> {};
+
+// A shell test that the file named after it holds "foo" encoded.
+const std::string kEncoded = "printf 'Zm9v\\r\\n' | cmp -s - ";
+
+TEST_P(DorvantaReplace, KeepsWhatTheTargetWasOrSaysWhyNot)
+{
+    const ReplaceCase& c = GetParam();
+    const bool root = ::geteuid() == 0;
+    if (c.needsRoot && !root)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    WriteBytes(dir.File("in.txt"), "foo\n");
+    std::filesystem::permissions(dir.File("in.txt"), std::filesystem::perms::all);
+    ASSERT_EQ(RunIn(dir, c.setup).status, 0);
+    const std::string user = root && !c.asUser.empty() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto ran = RunIn(dir, c.asUser + " " + user + kTool + " encode in.txt " + c.target);
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    EXPECT_EQ(RunIn(dir, c.check).status, 0) << c.check << "\n" << ran.err;
+    EXPECT_EQ(RunIn(dir, "ls -A | grep -q '^\\.dorvanta'").status, 1) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DorvantaReplace, testing::Values(
+    ReplaceCase{"NewTargetUnderARestrictiveUmask", false, "true", "out.dat", "umask 0277;", 0,
+                kEncoded + "out.dat && [ $(stat -c %a out.dat) = 400 ]"},
+    ReplaceCase{"AnotherOwnersPrivateFile", true, "echo old >out.dat && chown 65534:65534 out.dat && chmod 0600 out.dat",
+                "out.dat", "", 0,
+                kEncoded + "out.dat && [ \"$(stat -c '%u:%g %a' out.dat)\" = '65534:65534 600' ]"},
+    ReplaceCase{"HardLinkedTargetIsRefused", false, "echo old >out.dat && ln out.dat other.dat", "out.dat", "", 1,
+                "[ $(cat out.dat) = old ] && [ $(stat -c %h out.dat) = 2 ]"},
+    ReplaceCase{"TargetNameOfTheLongestLength", false, "true", std::string(250, 'n'), "", 0,
+                kEncoded + std::string(250, 'n')},
+    ReplaceCase{"SymbolicLinkLoopIsRefused", false, "ln -s a b && ln -s b a", "a", "", 1,
+                "[ -L a ] && [ -L b ]"}),
+    testsupport::CaseName());
+
 TEST(DorvantaEncode, OptionsGoAnywhereBeforeTheDoubleDash)
 {
     TempDir dir;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,63 +28,93 @@ std::error_code LastError()
 }
 
 // The file a path finally names, through any symbolic links, so that writing it
-// replaces the file and keeps the links.
-std::string ThroughLinks(std::string path)
+// replaces the file and keeps the links. ELOOP for links that never end.
+std::error_code ThroughLinks(std::string& path)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
+            return {};
         std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
         const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
         if (size < 0)
-            break;
+            return LastError();
         target.resize(static_cast<std::size_t>(size));
         const std::size_t slash = path.rfind('/');
         path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
     }
-    return path;
+    return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+}
+
+// The folder a file stands in, for its name to reach the disk.
+std::error_code SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return LastError();
+    std::error_code error;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = LastError();
+    ::close(fd);
+    return error;
 }
 
 // Writes to a temporary file beside the target and renames it over the target only
-// when every line was good, so a failed run never destroys an existing file. "-" or
-// nothing: standard output, written as it comes.
+// when every line was good, so a failed run never destroys an existing file. The new
+// file reaches the disk before it takes the target's place, and keeps the target's
+// mode and, where we may give it, its owner. A target with other hard links is refused:
+// a new file in its place would leave them with the old text. "-" or nothing: standard
+// output, written as it comes.
 class SafeOutput {
 public:
-    explicit SafeOutput(const std::string& path) : path_(ThroughLinks(path))
+    explicit SafeOutput(const std::string& path) : path_(path)
     {
         if (path.empty() || path == "-") {
             writer_ = std::make_unique<LineWriter>(LineWriter::FromDescriptor(STDOUT_FILENO));
             return;
         }
-        struct stat target {};
-        const bool exists = ::stat(path_.c_str(), &target) == 0;
-        if (exists && !S_ISREG(target.st_mode)) {
-            error_ = S_ISDIR(target.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                             : make_error_code(DataErrc::NotRegularFile);
+        if ((error_ = ThroughLinks(path_)))
+            return;
+        exists_ = ::stat(path_.c_str(), &target_) == 0;
+        if (!exists_ && errno != ENOENT) {
+            error_ = LastError();
             return;
         }
-        temporary_ = path_ + ".XXXXXX";
-        const int fd = ::mkstemp(temporary_.data());
-        if (fd < 0) {
+        if (exists_ && !S_ISREG(target_.st_mode)) {
+            error_ = S_ISDIR(target_.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                              : make_error_code(DataErrc::NotRegularFile);
+            return;
+        }
+        if (exists_ && target_.st_nlink > 1) {
+            error_ = make_error_code(DataErrc::OtherHardLinks);
+            return;
+        }
+        // A short name of its own: the target's may be as long as a name can be.
+        const std::size_t slash = path_.rfind('/');
+        temporary_ = (slash == std::string::npos ? std::string() : path_.substr(0, slash + 1)) + ".dorvanta.XXXXXX";
+        // Written through the descriptor mkstemp gives: a restrictive umask may leave
+        // the final mode without the right to open it again for writing.
+        fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
             error_ = LastError();
             temporary_.clear();
             return;
         }
-        // mkstemp makes the file private; the result gets the target's mode, or the
-        // mode a new file would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, exists ? target.st_mode & 07777 : 0666 & ~mask);
-        ::close(fd);
-        writer_ = std::make_unique<LineWriter>(temporary_);
+        writer_ = std::make_unique<LineWriter>(LineWriter::FromDescriptor(fd_));
     }
     ~SafeOutput()
     {
         writer_.reset();
+        if (fd_ >= 0)
+            ::close(fd_);
         if (!temporary_.empty())
             ::unlink(temporary_.c_str());
     }
+    SafeOutput(const SafeOutput&) = delete;
+    SafeOutput& operator=(const SafeOutput&) = delete;
+
     std::error_code Error() const { return error_; }
     LineWriter& Writer() { return *writer_; }
     // Closes the output and puts it in place; the first failure, or none.
@@ -90,15 +122,28 @@ public:
     {
         if (const std::error_code error = writer_->Close())
             return error;
-        if (!temporary_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0)
+        if (temporary_.empty())
+            return {};
+        // Giving the target's owner is refused (EPERM) unless we are root or own it already.
+        if (exists_ && ::fchown(fd_, target_.st_uid, target_.st_gid) != 0 && errno != EPERM)
+            return LastError();
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd_, exists_ ? target_.st_mode & 07777 : 0666 & ~mask) != 0 || ::fsync(fd_) != 0)
+            return LastError();
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0 || ::rename(temporary_.c_str(), path_.c_str()) != 0)
             return LastError();
         temporary_.clear();
-        return {};
+        return SyncFolderOf(path_);
     }
 
 private:
     std::string path_;
     std::string temporary_;
+    int fd_ = -1;
+    bool exists_ = false;
+    struct stat target_ {};
     std::unique_ptr<LineWriter> writer_;
     std::error_code error_;
 };

@@ -42,7 +42,8 @@ const Command kCommands[] = {
      "Encodes every line of SRC (default Dorvanta.txt, Windows-1251 text) into DST (default\n"
      "Dorvanta.ddt), one base64 line each with CR LF, as the window's conversion does. DST is\n"
      "written beside itself and put in place only when all went well: a source that cannot be\n"
-     "read leaves it alone. A symbolic link is written through. An end mark (Ctrl-Z) in SRC\n"
+     "read leaves it alone. A symbolic link is written through; a DST with other hard links\n"
+     "is refused, for they would keep the old text. An end mark (Ctrl-Z) in SRC\n"
      "ends the reading; dorvanta says where and how many bytes it left.\n"},
     {"decode", dorvanta::Decode, {},
      "Usage: dorvanta decode FILE\n"
@@ -53,7 +54,8 @@ const Command kCommands[] = {
      "Encodes plain text lines (UTF-8, or Windows-1251 with --cp1251) into data file lines.\n"
      "SRC and DST default to standard input and output (\"-\" names them too). DST is written\n"
      "beside itself and put in place only when every line was good; a symbolic link is\n"
-     "written through. An end mark (Ctrl-Z) ends the reading; dorvanta says where.\n"},
+     "written through; a DST with other hard links is refused, for they would keep the old\n"
+     "text. An end mark (Ctrl-Z) ends the reading; dorvanta says where.\n"},
     {"show", dorvanta::Show, {},
      "Usage: dorvanta show FILE DD.MM\n"
      "Prints the page of a day of 2010 as the window shows it, one line each:\n"
