@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes = EncodeLine("*D" + month + "." + day + " x") + "\r\n" + EncodeLine("*D00.00") + "\r\n";
     if (tail & 1) // a note of the same day before
         bytes += EncodeLine(ComposeNoteLine(entry, earlier)) + "\r\n";
-    if (tail & 2) // a last line without its terminator, torn anywhere: kept when it decodes
+    if (tail & 2) // a note cut short anywhere, without its terminator: taken away, decodable or not
         bytes += EncodeLine("*Cxx.xx torn").substr(0, 1 + shape % 16);
     if (tail & 4) { // end marks at the very end, now and then more than the appender reads at once, line ends among them
         const std::size_t marks = (tail & 8 ? 4090 : 1) + (tail >> 4);
