@@ -305,6 +305,11 @@ std::error_code LineWriter::Close()
     return error_;
 }
 
+std::error_code LockFile(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    return Lock(fd, deadline);
+}
+
 std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine)
 {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;

@@ -58,6 +58,10 @@ std::size_t EncodeLines(LineReader& reader, LineWriter& writer);
 // How long an appender waits for another holder of the data file's lock.
 inline constexpr std::chrono::seconds kLockWait{3};
 
+// Takes the exclusive lock of an open file, the one appenders take, waiting for another
+// holder at most until `deadline` (then DataErrc::Busy). It lasts while the file is open.
+std::error_code LockFile(int fd, std::chrono::steady_clock::time_point deadline);
+
 // Appends one encoded line and CR LF to an existing regular file, in one write that
 // reaches the disk before the call returns. What no reader could ever show goes first:
 // a run of end marks 0x1A at the end with the line ends among them, and a last line
