@@ -12,10 +12,10 @@
 namespace tervalia {
 
 struct StartOptions {
-    std::optional<Date> date;            // --date DD.MM: that day of 2010
+    std::optional<Date> date{};          // --date DD.MM: that day of 2010
     bool realClock = false;              // --real-clock: the computer's day, whatever its year
-    std::optional<std::string> folder;   // --folder DIR: the calendar in DIR as it is
-    std::optional<std::string> pristine; // --pristine FILE: what a new calendar is copied from
+    std::optional<std::string> folder{}; // --folder DIR: the calendar in DIR as it is
+    std::optional<std::string> pristine{}; // --pristine FILE: what a new calendar is copied from
     bool help = false;
     bool version = false;
     bool exitAfterPaint = false;         // --exit-after-paint: for the start-up benchmark
