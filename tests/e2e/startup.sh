@@ -87,8 +87,11 @@ in-2010)
   kill -0 "$pid" 2>/dev/null || fail "the program ended"
   ;;
 other-year)
-  "$dorvanta" encode "$fixture" Dorvanta.dat
   [ "$(date +%Y)" != 2010 ] || { echo "SKIP: the computer's clock is in 2010"; exit 77; }
+  # The computer's own day must have a page (a header keeps the month before the day),
+  # so that only the year is at fault.
+  sed "s/^\*D00\.00\$/*D$(date +%m.%d)\n&/" "$fixture" >today.txt
+  "$dorvanta" encode today.txt Dorvanta.dat
   start --real-clock
   answer hidden
   answer hidden
