@@ -2,8 +2,8 @@
 # The installed calendar started as a user starts it (on today's day and month of 2010,
 # in the user's folder) while another program holds the calendar file's lock: a note
 # written in the window is refused with a message within the appender's bounded wait,
-# the file keeps what it had, and the window goes on answering. Neither the program nor
-# anything it runs carries libfaketime. Exit 77 without a display, xdotool or flock.
+# the file keeps what it had, and the window goes on answering. The program's clock is
+# its own: nothing preloaded, no FAKETIME. Exit 77 without a display, xdotool or flock.
 #
 #   busy_note.sh BUILD_DIR
 set -euo pipefail
