@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     // an X display is there (XWayland too) it runs on Qt's xcb platform unless the user
     // chose one; on Wayland only when that display cannot be reached. An argument, not
     // QT_QPA_PLATFORM: programs it starts must not inherit it.
+    // The command line is the calendar's own: Qt gets the program's name only.
     std::vector<char*> args(argv, argv + std::min(argc, 1));
     char platformOption[] = "-platform", xcb[] = "xcb;wayland";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
