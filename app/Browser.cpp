@@ -10,21 +10,6 @@ namespace {
 const QString kSchemes[] = {QStringLiteral("http"), QStringLiteral("https")};
 }
 
-QProcessEnvironment UserEnvironment(QProcessEnvironment environment)
-{
-    const QString saved = QStringLiteral("TERVALIA_SAVED");
-    for (const QString& name : environment.value(saved).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString kept = saved + QLatin1Char('_') + name;
-        if (environment.contains(kept))
-            environment.insert(name, environment.value(kept));
-        else
-            environment.remove(name);
-        environment.remove(kept);
-    }
-    environment.remove(saved);
-    return environment;
-}
-
 Browser::Browser()
 {
     for (const QString& scheme : kSchemes)
@@ -42,7 +27,6 @@ void Browser::Open(const QUrl& url)
     QProcess opener;
     opener.setProgram(QStringLiteral("xdg-open"));
     opener.setArguments({url.toString(QUrl::FullyEncoded)});
-    opener.setProcessEnvironment(UserEnvironment(QProcessEnvironment::systemEnvironment()));
     // The link never reports a failure in the window; this is for whoever reads the log.
     if (!opener.startDetached())
         qWarning("tervalia: cannot start xdg-open for %s", qPrintable(url.toDisplayString()));

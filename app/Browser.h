@@ -1,21 +1,13 @@
 #pragma once
-// The way from the site link to the user's browser. Outside 2010 the launcher runs the
-// calendar under libfaketime, which lives in the environment: a browser that inherited
-// it would believe it is 2010 too. The launcher names the variables it changed in
-// TERVALIA_SAVED and keeps the user's own value of each in TERVALIA_SAVED_<name>.
+// The way from the site link to the user's browser.
 
 #include <QObject>
-#include <QProcessEnvironment>
 
 class QUrl;
 
 namespace tervalia {
 
-// The environment with the user's own values back where the launcher kept them, and
-// without the launcher's notes.
-QProcessEnvironment UserEnvironment(QProcessEnvironment environment);
-
-// Opens web addresses with the desktop's opener, xdg-open, in the user's environment.
+// Opens web addresses with the desktop's opener, xdg-open, in the program's own environment.
 // While it lives, Qt hands it every http and https address the program opens.
 class Browser : public QObject {
     Q_OBJECT

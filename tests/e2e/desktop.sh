@@ -9,9 +9,8 @@
 set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
-clock_at=$tools/clock-at
 
-for tool in Xvfb openbox xprop xwininfo xdotool faketime; do
+for tool in Xvfb openbox xprop xwininfo xdotool; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
 done
 # xprop prints the texts it reads in the characters of its locale.
@@ -53,7 +52,7 @@ wait_for() {
 }
 
 start() { # LOCALE: the program on 8 March 2010 in the work folder
-  (cd "$work" && LC_ALL=$1 exec "$clock_at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+  (cd "$work" && LC_ALL=$1 exec "$program" --folder . --date 08.03 >"$work/log" 2>&1) &
   pid=$!
 }
 stop() {

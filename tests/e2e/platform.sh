@@ -7,9 +7,8 @@
 #   platform.sh TERVALIA DORVANTA FIXTURE
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3
-clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
 
-[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
+[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || exit 77
 plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
 [ -e "$plugins/libqwayland-generic.so" ] ||
   echo "NOTE: Qt's Wayland plugin (qt6-wayland) is not installed, so Qt could not have chosen it anyway"
@@ -26,7 +25,7 @@ fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
 # it loaded once one of them is in, and whether its window is on the X display.
 run() {
   env "$@" WAYLAND_DISPLAY=wayland-tervalia-test XDG_SESSION_TYPE=wayland \
-    "$clock_at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1 &
+    "$program" --folder . --date 08.03 >"$work/log" 2>&1 &
   pid=$!
   local loaded='' on_x=no
   for _ in $(seq 300); do

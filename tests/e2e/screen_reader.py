@@ -117,8 +117,7 @@ def press(node, action):
 
 
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-clock_at = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "clock-at")
-calendar = subprocess.Popen([clock_at, "2010-03-06 10:00:00", program], cwd=folder, env=env,
+calendar = subprocess.Popen([program, "--folder", folder, "--date", "06.03"], cwd=folder, env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     frame = wait_for("calendar window on the accessibility bus", window)

@@ -9,7 +9,7 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb dbus-run-session faketime xdotool; do
+for tool in Xvfb dbus-run-session xdotool; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
 done
 /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||

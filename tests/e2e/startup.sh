@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real calendar started as a user starts it, under X with the clock moved into
-# (or out of) 2010 by libfaketime; message boxes are answered with Enter.
+# The real calendar under X, in a folder of the test's own, opened on a day of 2010
+# (--date) or on the computer's own day (--real-clock, which lies outside 2010 on the
+# machines that run this); message boxes are answered with Enter.
 #
 #   startup.sh TERVALIA DORVANTA FIXTURE SCENARIO
 #
@@ -9,9 +10,8 @@
 # window, one after it, then the end). Exit 77 when there is no display to test on.
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3 scenario=$4
-clock_at=$(cd "$(dirname "$0")/../../tools" && pwd)/clock-at
 
-[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null && command -v faketime >/dev/null || exit 77
+[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || exit 77
 
 work=$(mktemp -d)
 pid=
@@ -73,28 +73,32 @@ ends() {
 }
 
 start() {
-  "$clock_at" "$1 10:00:00" "$program" >"$work/log" 2>&1 &
+  "$program" --folder . "$@" >"$work/log" 2>&1 &
   pid=$!
 }
 
 case $scenario in
 in-2010)
   "$dorvanta" encode "$fixture" Dorvanta.dat
-  start 2010-03-08
+  start --date 08.03
   wait_for window
   sleep 1
   [ -z "$(box)" ] || fail "a message was shown"
   kill -0 "$pid" 2>/dev/null || fail "the program ended"
   ;;
 other-year)
-  "$dorvanta" encode "$fixture" Dorvanta.dat
-  start 2011-03-08
+  [ "$(date +%Y)" != 2010 ] || { echo "SKIP: the computer's clock is in 2010"; exit 77; }
+  # The computer's own day must have a page (a header keeps the month before the day),
+  # so that only the year is at fault.
+  sed "s/^\*D00\.00\$/*D$(date +%m.%d)\n&/" "$fixture" >today.txt
+  "$dorvanta" encode today.txt Dorvanta.dat
+  start --real-clock
   answer hidden
   answer hidden
   ends
   ;;
 no-data-file)
-  start 2010-03-08
+  start --date 08.03
   answer hidden
   answer shown
   ends

@@ -7,6 +7,7 @@
 #include "DataFile.h"
 #include "HostileFiles.h"
 #include "Scans.h"
+#include "Seeding.h"
 #include "support/CaseName.h"
 #include "support/Run.h"
 
@@ -137,21 +138,17 @@ TEST(EndMarks, EveryReaderStopsAtTheFirstAsIfTheFileEndedThere)
     }
 }
 
-// The launcher neither waits on a FIFO in the place of the calendar nor replaces it
-// (it holds no notes, but it is not the launcher's to remove); the program then finds
-// no data file and says so.
-TEST(Fifo, TheLauncherStartsTheProgramAndLeavesItAlone)
+// Seeding neither waits on a FIFO in the place of the calendar nor replaces it (it
+// holds no notes, but it is not ours to remove); the window then finds no data file
+// and says so.
+TEST(Fifo, SeedingLeavesItAlone)
 {
     TempDir dir;
     const std::string folder = dir.File("data/tervalia");
     std::filesystem::create_directories(folder);
     faults::MakeFifo(folder + "/Dorvanta.dat");
     WriteBytes(dir.File("pristine"), faults::CalendarBytes());
-    const auto ran = RunIn(dir, "XDG_DATA_HOME='" + dir.File("data") + "' TERVALIA_PRISTINE='" + dir.File("pristine") +
-                                    "' TERVALIA_PROGRAM='" + FAKE_PROGRAM_PATH + "' TEST_LOG='" + dir.File("log") + "' " +
-                                    kBounded + LAUNCHER_PATH + " --real-clock");
-    EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_NE(testsupport::ReadBytes(dir.File("log")).find("folder=" + folder), std::string::npos);
+    EXPECT_TRUE(tervalia::SeedDataFile(folder, dir.File("pristine")).Ok());
     EXPECT_TRUE(std::filesystem::is_fifo(folder + "/Dorvanta.dat"));
 }
 

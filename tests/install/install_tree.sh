@@ -2,12 +2,11 @@
 # Installs the build into a temporary DESTDIR and reads it as a desktop would: the menu
 # entry and the software-centre entry validate and point at what is installed, the
 # icon is there in every size, the manual pages render cleanly, and the installed
-# launcher tells its version and seeds the user's calendar from the pristine one beside
-# it. Exit 77 when a validator is missing.
+# program tells its version. Exit 77 when a validator is missing.
 #
-#   install_tree.sh BUILD_DIR FAKE_PROGRAM VERSION
+#   install_tree.sh BUILD_DIR VERSION
 set -euo pipefail
-build=$1 fake=$2 version=$3
+build=$1 version=$2
 
 for tool in desktop-file-validate appstreamcli groff; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -28,7 +27,7 @@ done
 # The whole tree: the metainfo's launchable must name an installed desktop file.
 appstreamcli validate-tree --no-net "$work/root" || fail "the installed tree does not validate"
 
-# What the entry names is there: the launcher on PATH, the icon in the theme.
+# What the entry names is there: the program on PATH, the icon in the theme.
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
 icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [ -x "$usr/bin/$exec_name" ] || fail "Exec=$exec_name is not installed in bin/"
@@ -48,13 +47,8 @@ for page in "$usr"/share/man/man1/tervalia.1.gz "$usr"/share/man/ru/man1/tervali
   [ -z "$warnings" ] || fail "$page: $warnings"
 done
 
-# The installed launcher knows its version and opens its help with the usage line.
+# The installed program knows its version and opens its help with the usage line.
 [ "$("$usr/bin/tervalia" --version)" = "tervalia $version" ] || fail "tervalia --version does not say tervalia $version"
 [[ $("$usr/bin/tervalia" --help | head -n 1) == "Usage: tervalia "* ]] || fail "tervalia --help does not open with its usage line"
-
-# The installed launcher finds the pristine calendar from its own place.
-[ -x "$usr/libexec/tervalia/tervalia" ] || fail "the program is not in libexec/tervalia/"
-env -u XDG_DATA_HOME -u TERVALIA_PRISTINE HOME="$work/home" TEST_LOG="$work/log" TERVALIA_PROGRAM="$fake" "$usr/bin/tervalia" --real-clock
-cmp -s "$usr/share/tervalia/Dorvanta.dat" "$work/home/.local/share/tervalia/Dorvanta.dat" ||
-  fail "the installed launcher did not seed from share/tervalia/Dorvanta.dat"
+[ -f "$usr/share/tervalia/Dorvanta.dat" ] || fail "the pristine calendar is not in share/tervalia/"
 echo "install tree: all checks passed"

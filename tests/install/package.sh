@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Reads the Debian package that package_build.sh made, with dpkg-deb and readelf:
-# exactly the expected files, the launcher and the tools executable, the dependencies a
+# exactly the expected files, the calendar and the tool executable, the dependencies a
 # fresh Debian 12 needs, no maintainer scripts (so removing the package touches nothing
 # outside its own files, above all not the users' calendars), and binaries hardened as
 # Debian's are. Exit 77 without dpkg-deb or readelf, or when no package was built.
@@ -27,7 +27,6 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort -k2 >"$work/files"
 cat >"$work/expected" <<'FILES'
 -rwxr-xr-x ./usr/bin/dorvanta
 -rwxr-xr-x ./usr/bin/tervalia
--rwxr-xr-x ./usr/libexec/tervalia/tervalia
 -rw-r--r-- ./usr/share/applications/tervalia.desktop
 -rw-r--r-- ./usr/share/doc/tervalia/PT-Sans-LICENSE
 -rw-r--r-- ./usr/share/doc/tervalia/changelog.gz
@@ -57,14 +56,16 @@ members=$(dpkg-deb -I "$deb" | awk '/^ +[0-9]+ bytes, +[0-9]+ lines/ { print $5 
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "wrong architecture"
 # Package names of Depends, versions and alternatives aside.
 depends=" $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/[,|]/ /g' | tr -s ' ') "
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libstdc++6 libc6 libfaketime; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libstdc++6 libc6; do
   [[ $depends == *" $needed "* ]] || fail "Depends lacks $needed:$depends"
 done
+# The calendar keeps its day itself: nothing preloaded, nothing to depend on for it.
+[[ $depends != *faketime* ]] || fail "Depends still names faketime:$depends"
 
 # The binaries as Debian hardens them: relocations read-only after immediate binding,
 # checked libc calls, no run path of their own, no compiler notes left after stripping.
 dpkg-deb -x "$deb" "$work/root"
-for binary in usr/bin/dorvanta usr/libexec/tervalia/tervalia; do
+for binary in usr/bin/dorvanta usr/bin/tervalia; do
   elf=$work/root/$binary
   dynamic=$(readelf -dW "$elf") symbols=$(readelf --dyn-syms -W "$elf")
   grep -q GNU_RELRO <<<"$(readelf -lW "$elf")" || fail "$binary has no read-only relocations"

@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
-# The site link through the installed launcher and the real program on a moved clock:
-# the URL opener it starts (a stand-in xdg-open first in PATH, which records what it
-# sees) gets the site, the real clock and the user's own environment, nothing of
-# libfaketime. Exit 77 when there is no display to test on.
+# The site link of the installed program, opened on a day of 2010 outside 2010: the URL
+# opener it starts (a stand-in xdg-open first in PATH, which records what it sees) gets
+# the site, the real clock and the user's own environment, nothing added. Exit 77 when
+# there is no display to test on.
 #
-#   launcher_browser.sh BUILD_DIR SITE_URL
+#   site_link.sh BUILD_DIR SITE_URL
 set -euo pipefail
 build=$1 site=$2
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v faketime >/dev/null; then
-  echo "SKIP: needs a display, xdotool and faketime"
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+  echo "SKIP: needs a display and xdotool"
   exit 77
 fi
 work=$(mktemp -d)
-launcher_pid='' program=''
+program=''
 cleanup() {
   [ -z "$program" ] || kill "$program" 2>/dev/null || true
-  [ -z "$launcher_pid" ] || kill "$launcher_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,7 +32,7 @@ env -0 >"$TEST_OPENED.env"
 OPENER
 chmod +x "$work/bin/xdg-open"
 
-# The environment a user starts the launcher with; a row adds to it.
+# The environment a user starts the calendar with; a row adds to it.
 user=(HOME="$work/home" PATH="$work/bin:$PATH" DISPLAY="$DISPLAY" LANG=C.UTF-8 TEST_OPENED="$work/opened")
 [ -z "${ASAN_OPTIONS:-}" ] || user+=(ASAN_OPTIONS="$ASAN_OPTIONS")
 # What tells an environment apart besides the user's values: the shells on the way set these.
@@ -44,14 +43,13 @@ environment() { tr '\0' '\n' | grep -Ev "$shells_own" | sort; }
 click_the_link() {
   local window=""
   for _ in $(seq 300); do
-    # The launcher becomes the program.
-    [[ $(readlink "/proc/$launcher_pid/exe" 2>/dev/null) == */libexec/tervalia/tervalia ]] && program=$launcher_pid
-    [ -n "$program" ] && window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
+    window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || fail "the calendar's window did not appear"
-  tr '\0' '\n' <"/proc/$program/environ" | grep -q '^FAKETIME=' || fail "the program runs on the real clock, so this tells nothing"
+  tr '\0' '\n' <"/proc/$program/environ" | environment >"$work/program"
+  diff -u "$work/expected" "$work/program" || fail "the program's environment is not the user's"
   # The link " Сайт" lies at 656,569 in the window, 27 x 13. A window just shown may
   # miss a click, so it is clicked again until the opener has run.
   for _ in $(seq 10); do
@@ -62,8 +60,8 @@ click_the_link() {
     done
   done
   kill "$program"
-  wait "$launcher_pid" 2>/dev/null || true
-  program='' launcher_pid=''
+  wait "$program" 2>/dev/null || true
+  program=''
   [ -s "$work/opened.env" ] || fail "the link started no URL opener"
 }
 
@@ -72,7 +70,7 @@ while read -r -a own; do
   rm -f "$work"/opened.*
   env -i "${user[@]}" "${own[@]}" env -0 | environment >"$work/expected"
   env -i "${user[@]}" "${own[@]}" "$work/root/usr/bin/tervalia" --date 08.03 >"$work/log" 2>&1 &
-  launcher_pid=$!
+  program=$!
   click_the_link
   row="with ${own[*]:-nothing of the user}"
   [ "$(cat "$work/opened.url")" = "$site" ] || fail "$row: the opener was given $(cat "$work/opened.url")"
@@ -84,4 +82,4 @@ done <<'ROWS'
 
 LD_PRELOAD=libm.so.6 FAKETIME=+1d
 ROWS
-echo "launcher browser: the opener has the user's clock and environment"
+echo "site link: the program and the opener have the user's clock and environment"
