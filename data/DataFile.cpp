@@ -147,7 +147,10 @@ std::error_code AppendLocked(int fd, std::string_view logicalLine, VisibleLines 
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return LastError();
-    // Other appenders only add to the file; one that is shorter now is looked at anew.
+    // Other appenders only add to the file, after taking away end marks at its end: the
+    // marks are looked at again, and a file shorter now is looked at anew.
+    if (visible.mark)
+        visible = VisibleLines{*visible.mark, std::nullopt};
     if (st.st_size < visible.looked)
         visible = VisibleLines{};
     if (std::error_code error = LookForEndMarks(fd, st.st_size, visible); error)

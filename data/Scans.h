@@ -1,7 +1,9 @@
 #pragma once
 // The two readings of the data file that the window makes: the page of one day, and
 // the first day whose texts hold a fragment. Each opens the file, reads it from its
-// first line and closes it before returning; nothing is kept between calls.
+// first line and closes it before returning; nothing is kept between calls. Each waits
+// for another program's append to end (kLockWait at most, then reads all the same) and
+// passes over what an append still going on or cut short left at the end (MayBeTornNote).
 
 #include "Codec.h"
 

@@ -283,6 +283,30 @@ TEST(NotesUnderFaults, AFileReplacedDuringTheWaitGetsTheNote)
     EXPECT_EQ(testsupport::ReadBytes(old), kCalendar);
 }
 
+// Another appender takes away the end marks at the end of the file and writes its note
+// while this one waits for the lock, having seen the marks: this note goes after that one.
+TEST(NotesUnderFaults, EndMarksTakenAwayDuringTheWaitStillLetTheNoteIn)
+{
+    TempDir dir;
+    const std::string path = dir.File("Dorvanta.dat");
+    testsupport::WriteBytes(path, kCalendar + "\x1a\x1a");
+    const std::string first = EncodeLine(ComposeNoteLine("09.03", "the other appender's")) + "\r\n";
+    const std::string note = ComposeNoteLine("08.03", "after the marks went");
+    std::error_code error;
+    {
+        faults::LockHolder holder(path);
+        std::thread appender([&] { error = AppendDataLine(path, note); });
+        while (!OpenHere(path))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // past its look for end marks
+        testsupport::WriteBytes(path, kCalendar + first);
+        holder.Release();
+        appender.join();
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_EQ(testsupport::ReadBytes(path), kCalendar + first + EncodeLine(note) + "\r\n");
+}
+
 // Another program cuts the file and writes it back, again and again, while notes are
 // appended: a file that shrank under the appender is said to have shrunk (or, caught
 // half rewritten, to end in a line that is not ours to cut), never taken for a failing disk.
