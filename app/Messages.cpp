@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "Looks.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -46,6 +48,7 @@ void ShowMessage(const QString& text, MessageKind kind)
                     QMessageBox::Ok);
     // Texts may carry what a file or the user wrote: never taken for markup.
     box.setTextFormat(Qt::PlainText);
+    box.setFont(looks::WindowFont());
     MakeRoomForTheCaption(box);
     box.exec();
 }
