@@ -1,6 +1,11 @@
 #include "Messages.h"
 
+#include "Looks.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace tervalia {
 namespace {
@@ -9,6 +14,25 @@ MessageHook& Hook()
 {
     static MessageHook hook;
     return hook;
+}
+
+// A short text makes a box too narrow for its caption: a window manager shows its
+// title bar's icon and buttons and only the first letter of the title. Room for the
+// caption in a title font as large as common themes use, centred (as some title bars
+// centre it) between room for an icon and three buttons on either side.
+void MakeRoomForTheCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setPixelSize(16);
+    titleFont.setBold(true);
+    constexpr int kIconAndButtons = 4 * 20;
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 2 * kIconAndButtons;
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 } // namespace
@@ -24,6 +48,8 @@ void ShowMessage(const QString& text, MessageKind kind)
                     QMessageBox::Ok);
     // Texts may carry what a file or the user wrote: never taken for markup.
     box.setTextFormat(Qt::PlainText);
+    box.setFont(looks::WindowFont());
+    MakeRoomForTheCaption(box);
     box.exec();
 }
 

@@ -185,9 +185,47 @@ void TMain::Centre()
     setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
 }
 
+namespace {
+constexpr Qt::WindowStates kStretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+}
+
+void TMain::KeepFixedSoon()
+{
+    // Not inside the event that told of it: the window system is still busy with it.
+    QMetaObject::invokeMethod(this, &TMain::KeepFixed, Qt::QueuedConnection);
+}
+
+void TMain::KeepFixed()
+{
+    // Out of a maximised or full-screen state the window manager brings the window back
+    // where it was; a window it merely resized goes back by itself.
+    if (windowState() & kStretched) {
+        setWindowState(windowState() & ~kStretched);
+    } else if (size() != minimumSize()) {
+        LeaveStretchedStates(this);
+        setGeometry(QRect(place_, minimumSize()));
+    }
+}
+
+void TMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (size() == minimumSize() && !(windowState() & kStretched))
+        place_ = geometry().topLeft();
+}
+
+void TMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (shown_ && size() != minimumSize())
+        KeepFixedSoon();
+}
+
 void TMain::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && (windowState() & kStretched))
+        KeepFixedSoon();
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
         // Once only: closing a message box gives the focus back without a new activation.
         activated_ = true;

@@ -33,6 +33,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -55,6 +57,10 @@ private:
 
     // Places the window in the middle of the primary screen.
     void Centre();
+    // Some window managers maximise, fill the screen with or resize even a window of
+    // fixed size: it takes back its own size and place at once.
+    void KeepFixed();
+    void KeepFixedSoon();
     void TurnPage(int days);
     // The two stages of the day-month entry check; false when the entry was rejected
     // (the message shown, the focus moved).
@@ -71,4 +77,5 @@ private:
     bool closeRequested_ = false;
     bool activated_ = false;
     bool shown_ = false;
+    QPoint place_; // where the window last stood at its own size
 };

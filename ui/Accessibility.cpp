@@ -1,17 +1,84 @@
 #include "Accessibility.h"
 
 #include "BevelPanel.h"
+#include "EtchedGroupBox.h"
 #include "LinkLabel.h"
 #include "MaskedDateEdit.h"
+#include "Picture.h"
+#include "Shape.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 
 namespace {
 
-class PanelAccessible : public QAccessibleWidget {
+QList<QWidget*> ReaderChildren(const QWidget* container);
+
+// Shapes and pictures only decorate; a hidden element is not there for the eye either;
+// a box without a caption that holds nothing else is a decoration too.
+bool ForTheReader(QWidget* widget)
+{
+    if (widget->isWindow() || !widget->isVisibleTo(widget->parentWidget()) || qobject_cast<Shape*>(widget) ||
+        qobject_cast<Picture*>(widget))
+        return false;
+    if (const auto* box = qobject_cast<QGroupBox*>(widget); box && box->title().isEmpty())
+        return !ReaderChildren(box).isEmpty();
+    return true;
+}
+
+QList<QWidget*> ReaderChildren(const QWidget* container)
+{
+    QList<QWidget*> children = container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    children.removeIf([](QWidget* child) { return !ForTheReader(child); });
+    return children;
+}
+
+// An element that holds others and shows a screen reader only those it should hear of.
+class ContainerAccessible : public QAccessibleWidget {
 public:
-    explicit PanelAccessible(BevelPanel* panel) : QAccessibleWidget(panel) {}
+    using QAccessibleWidget::QAccessibleWidget;
+
+    int childCount() const override { return static_cast<int>(ReaderChildren(widget()).size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = ReaderChildren(widget());
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? static_cast<int>(ReaderChildren(widget()).indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+};
+
+// The calendar's window is a frame named by the application title, without the blank
+// that follows it in the caption.
+class WindowAccessible : public ContainerAccessible {
+public:
+    explicit WindowAccessible(QWidget* window) : ContainerAccessible(window, QAccessible::Window) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->windowTitle().trimmed();
+        return ContainerAccessible::text(kind);
+    }
+};
+
+class GroupBoxAccessible : public ContainerAccessible {
+public:
+    explicit GroupBoxAccessible(QGroupBox* box) : ContainerAccessible(box, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const QGroupBox*>(widget())->title();
+        return ContainerAccessible::text(kind);
+    }
+};
+
+class PanelAccessible : public ContainerAccessible {
+public:
+    explicit PanelAccessible(BevelPanel* panel) : ContainerAccessible(panel) {}
 
     QAccessible::Role role() const override
     {
@@ -27,7 +94,7 @@ public:
             return panel->text();
         if (kind == QAccessible::Description && panel->accessibleDescription().isEmpty())
             return panel->ColourInWords();
-        return QAccessibleWidget::text(kind);
+        return ContainerAccessible::text(kind);
     }
 };
 
@@ -139,6 +206,11 @@ QAccessibleInterface* Factory(const QString& kind, QObject* object)
         return new DateFieldAccessible(static_cast<MaskedDateEdit*>(object));
     if (kind == QLatin1String("LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel*>(object));
+    if (kind == QLatin1String("EtchedGroupBox"))
+        return new GroupBoxAccessible(static_cast<EtchedGroupBox*>(object));
+    // Qt asks for the plain widget class last; a window of that class is ours.
+    if (kind == QLatin1String("QWidget") && static_cast<QWidget*>(object)->isWindow())
+        return new WindowAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 

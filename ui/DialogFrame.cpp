@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -22,24 +24,62 @@ constexpr std::uint32_t kFunctions = 1 << 0, kDecorations = 1 << 1;
 constexpr std::uint32_t kMove = 1 << 2, kClose = 1 << 5;
 constexpr std::uint32_t kBorder = 1 << 1, kTitle = 1 << 3, kMenu = 1 << 4;
 
+// The window's X connection, or none off X11 (other platforms, offscreen among them,
+// may answer for X11 without a connection).
+xcb_connection_t* Connection(QWidget* window)
+{
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !window->testAttribute(Qt::WA_WState_Created))
+        return nullptr;
+    return x11->connection();
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
 } // namespace
 
 void SetFixedDialogFrame(QWidget* window)
 {
-    // Other platforms (offscreen among them) may answer for X11 without a connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11 || !x11->connection() ||
-        !window->testAttribute(Qt::WA_WState_Created))
+    xcb_connection_t* connection = Connection(window);
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
-    static constexpr char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
-    if (!atom)
+    const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE)
         return;
     const MotifHints hints{kFunctions | kDecorations, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom->atom,
-                        atom->atom, 32, 5, &hints);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom, atom, 32,
+                        5, &hints);
     xcb_flush(connection);
-    std::free(atom);
+}
+
+void LeaveStretchedStates(QWidget* window)
+{
+    xcb_connection_t* connection = Connection(window);
+    if (!connection)
+        return;
+    const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    constexpr std::uint32_t kRemove = 0, kFromAnApplication = 1;
+    for (const auto& [first, second] : {std::pair{"_NET_WM_STATE_FULLSCREEN", ""},
+                                        std::pair{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}}) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = static_cast<xcb_window_t>(window->winId());
+        message.type = state;
+        message.data.data32[0] = kRemove;
+        message.data.data32[1] = Atom(connection, first);
+        message.data.data32[2] = *second ? Atom(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
+        message.data.data32[3] = kFromAnApplication;
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    xcb_flush(connection);
 }

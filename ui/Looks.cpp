@@ -32,13 +32,23 @@ void ApplyToApplication(QApplication& app)
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
     palette.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
     app.setPalette(palette);
+    app.setFont(WindowFont());
+}
+
+QFont WindowFont()
+{
     QFont font(QString::fromLatin1(kFontFamily));
     font.setPixelSize(kWindowFontPixels);
-    app.setFont(font);
+    // Every property its own: nothing of the application's font shows through.
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return font;
 }
 
 void ApplyPixelFonts(QWidget* root)
 {
+    // A platform theme (qt6ct, say) sets the application's font once the event loop
+    // runs, and whenever its settings change; the window keeps its own.
+    root->setFont(WindowFont());
     for (QWidget* widget : root->findChildren<QWidget*>()) {
         const QVariant pixels = widget->property("fontPixels");
         if (!pixels.isValid())

@@ -2,6 +2,7 @@
 // The window's classic looks: the style, the system colours and the fonts in pixels.
 
 #include <QColor>
+#include <QFont>
 
 class QApplication;
 class QWidget;
@@ -18,8 +19,12 @@ inline const QColor kBlack(0, 0, 0);
 // the window looks the same whatever fonts the system has.
 void ApplyToApplication(QApplication& app);
 
-// Gives every element whose definition carries the property "fontPixels" its font
-// at that pixel height; the definition can only speak of points.
+// The window font, whole: a font that inherits nothing from the application's.
+QFont WindowFont();
+
+// Gives the window its own window font, and every element whose definition carries
+// the property "fontPixels" its font at that pixel height (the definition can only
+// speak of points).
 void ApplyPixelFonts(QWidget* root);
 
 } // namespace looks

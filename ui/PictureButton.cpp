@@ -1,5 +1,6 @@
 #include "PictureButton.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -49,6 +50,18 @@ QImage PictureButton::shownGlyph() const
 QSize PictureButton::sizeHint() const
 {
     return QPushButton::sizeHint();
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    // Qt gives Enter to a button only inside a dialog; a held key presses it once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
 }
 
 void PictureButton::paintEvent(QPaintEvent*)

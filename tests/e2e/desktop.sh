@@ -109,6 +109,19 @@ TITLES
   stop
 done
 
+# The shortest message ("Не введёна дата !", Enter on the empty date field) still
+# leaves room for the whole caption: openbox's title bar needs about 170 pixels to show
+# "Тервалия" beside its icon and three buttons (at 133 it showed "Т…").
+start C.UTF-8
+id=$(wait_for named '^Тервалия $') || fail "no window came up"
+wait_for prop "$id" _NET_FRAME_EXTENTS >/dev/null || fail "openbox put no frame around the window"
+xdotool windowactivate --sync "$id" key Tab Tab Tab Tab Tab Tab Tab Tab Return
+box=$(wait_for named '^Тервалия$') || fail "Enter on the empty date field showed no message"
+width=$(xwininfo -id "$box" | sed -n 's/.*Width: *//p')
+[ "$width" -ge 180 ] || fail "the message box is $width pixels wide, too narrow for its caption"
+echo "short message box: $width pixels wide"
+stop
+
 # Without the data file the first message comes before the window: its caption is the
 # application title alone.
 rm "$work/Dorvanta.dat"

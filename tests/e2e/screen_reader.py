@@ -79,7 +79,9 @@ def window():
         if app is None:
             continue
         for frame in app:
-            if frame is not None and frame.name == "Тервалия ":
+            # A frame, so that a reader announces the window as it opens, by the
+            # application title (the caption's trailing blank is no part of the name).
+            if frame is not None and frame.getRoleName() == "frame" and frame.name == "Тервалия":
                 return frame
     return None
 
@@ -121,6 +123,10 @@ calendar = subprocess.Popen([program, "--folder", folder, "--date", "06.03"], cw
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     frame = wait_for("calendar window on the accessibility bus", window)
+    fillers = [n for n in nodes(frame) if n[1] == "filler" and n[0].parent.getRoleName() != "text"]
+    hidden = [n for n in nodes(frame) if n[2] == "перекодировка"]
+    if fillers or hidden:
+        fail("the reader meets %d nameless decorations and %d hidden buttons" % (len(fillers), len(hidden)))
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
                                            "object:property-change:accessible-description")
     for i, (said, day_red, weekday_red, texts) in enumerate(PAGES):

@@ -14,6 +14,8 @@
 #include <QGroupBox>
 #include <QTest>
 
+#include <functional>
+
 using testsupport::CalendarWindow;
 using tervalia::Date;
 
@@ -112,6 +114,33 @@ private slots:
         QCOMPARE(Of(field)->textInterface()->cursorPosition(), field->cursorPosition());
         QCOMPARE(Of(field)->role(), QAccessible::EditableText);
         QCOMPARE(Name(field), QStringLiteral("дата (дд.мм):"));
+    }
+
+    // The window is a frame named by the application title; what only decorates, and
+    // what is hidden, is not in the reader's way.
+    void theReaderHearsTheWindowAndWhatItShows()
+    {
+        CalendarWindow window(Date{2010, 3, 8});
+        QAccessibleInterface* frame = Of(&*window);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Тервалия"));
+        QStringList heard;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            for (int i = 0; i < node->childCount(); ++i) {
+                QAccessibleInterface* child = node->child(i);
+                QCOMPARE(node->indexOfChild(child), i);
+                QCOMPARE(child->parent()->object(), node->object());
+                heard << child->object()->objectName();
+                if (qobject_cast<QWidget*>(child->object())->objectName().startsWith(QLatin1String("Memo")))
+                    continue; // a pane's own parts are Qt's
+                walk(child);
+            }
+        };
+        walk(frame);
+        for (const char* name : {"Shape1", "Shape10", "Image1", "Image4", "Button1", "GroupBox3"})
+            QVERIFY2(!heard.contains(QLatin1String(name)), name);
+        for (const char* name : {"Panel5", "Memo1", "BitBtn2", "Label12", "GroupBox5", "Edit5"})
+            QVERIFY2(heard.contains(QLatin1String(name)), name);
     }
 
     // Whatever shows a text says it: as its name, or as the text it holds.

@@ -445,6 +445,39 @@ private slots:
         QCOMPARE(ReadBytes(window.DataFile()), before);
     }
 
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Return, previous day") << "BitBtn2" << int(Qt::Key_Return) << 0 << "01.02.2010";
+        QTest::newRow("keypad Enter, next day") << "BitBtn3" << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                               << "03.02.2010";
+        QTest::newRow("Space, next day") << "BitBtn3" << int(Qt::Key_Space) << 0 << "03.02.2010";
+        QTest::newRow("Return, go to a date") << "BitBtn4" << int(Qt::Key_Return) << 0 << "08.03.2010";
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        CalendarWindow window(Date{2010, 2, 2});
+        QVERIFY(window.ShowAndActivate());
+        window.Find<MaskedDateEdit>("MaskEdit1")->setText(QStringLiteral("08.03"));
+        auto* widget = window.Find<QPushButton>(button.toLatin1().constData());
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTEST(QString::fromStdString(window->ShownDate()), "shown");
+        // A held key turns one page only.
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+        if (key != Qt::Key_Space) {
+            QCoreApplication::sendEvent(widget, &repeat);
+            QTEST(QString::fromStdString(window->ShownDate()), "shown");
+        }
+    }
+
     // --- the hidden conversion button
 
     void convert_data()

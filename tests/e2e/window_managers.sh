@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The fixed window under window managers that maximise, fill the screen with or resize
+# it all the same (fluxbox, icewm): after each such request the client is 700 x 583
+# again. The requests come as a pager sends them (wmctrl), and as fluxbox's own keys.
+#
+#   window_managers.sh TERVALIA DORVANTA FIXTURE
+#
+# Exit 77 (skipped) when a tool it needs is missing.
+set -euo pipefail
+program=$(realpath "$1") dorvanta=$2 fixture=$3
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+
+for tool in Xvfb xdotool xwininfo wmctrl faketime fluxbox icewm; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
+done
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+xvfb= wm= pid=
+cleanup() {
+  set +e
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/log" >&2 2>/dev/null || true
+  exit 1
+}
+
+. "$tools/own-display.sh"
+own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
+"$dorvanta" encode "$fixture" "$work/Dorvanta.dat"
+
+size() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+# Waits up to 5 s for the client to be 700 x 583; prints its size.
+settles() {
+  local got
+  for _ in $(seq 50); do
+    sleep 0.1
+    got=$(size "$1")
+    [ "$got" = 700x583 ] && break
+  done
+  echo "$got"
+}
+
+for manager in fluxbox icewm; do
+  HOME="$work/$manager" && mkdir -p "$HOME" && export HOME
+  $manager >"$work/$manager.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  (cd "$work" && exec "$tools/clock-at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+  pid=$!
+  id=
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name '^Тервалия $' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window came up under $manager"
+  sleep 1
+  requests=("wmctrl -i -r $id -b add,maximized_vert,maximized_horz" "wmctrl -i -r $id -b add,fullscreen"
+            "wmctrl -i -r $id -e 0,10,10,1000,800")
+  # fluxbox's own keys: Alt+F10 maximises, Alt+F11 fills the screen, each twice over.
+  [ $manager = fluxbox ] && requests+=("xdotool key alt+F10" "xdotool key alt+F11" "xdotool key alt+F11")
+  for request in "${requests[@]}"; do
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    $request
+    sleep 0.5
+    got=$(settles "$id")
+    [ "$got" = 700x583 ] || fail "under $manager, after '$request' the client is $got"
+    echo "$manager, $request: $got"
+  done
+  kill "$pid" && wait "$pid" 2>/dev/null || true
+  pid=
+  kill "$wm" && wait "$wm" 2>/dev/null || true
+  wm=
+done
+echo "PASS: window managers"
