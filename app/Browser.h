@@ -16,7 +16,7 @@ namespace tervalia {
 QProcessEnvironment UserEnvironment(QProcessEnvironment environment);
 
 // Opens web addresses with the desktop's opener, xdg-open, in the user's environment.
-// While it lives, Qt hands it every http and https address the program opens.
+// While it lives, Qt hands it every http, https and file address the program opens.
 class Browser : public QObject {
     Q_OBJECT
 
