@@ -50,7 +50,8 @@ expect "calendars/Dorvanta.dat" dorvanta show calendars/D
 expect "" dorvanta show calendars/Dorvanta.dat 0
 expect "calendars/Dorvanta.dat" dorvanta search --line calendars/
 expect "calendars/Dorvanta.dat" dorvanta encode --cp1251 calendars/Dorvanta.dat calendars/
-expect "--date= --help --real-clock --version" tervalia ''
+expect "--date --help --real-clock --version" tervalia ''
 expect "--real-clock" tervalia --r
 expect "" tervalia --date 0
+expect "" tervalia --date=0
 echo "completion: all checks passed"
