@@ -395,6 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, DorvantaPipe, testing::Values(
     PipeCall{"ShowReadsAPipeByItsName", "cat d.dat | T show /dev/stdin 01.01", 0, "sun\t08:58 16:06 07:08\n", ""},
     PipeCall{"SearchReadsADash", "T search --line - ' Рождество ' < d.dat", 0, kHit, ""},
     PipeCall{"CheckReadsADash", "cat d.dat | T check -", 1, "standard input: ", ""},
+    PipeCall{"CheckReadsAGivenDescriptor", "cat d.dat | T check /dev/fd/3 3<&0", 1, "/dev/fd/3: ", ""},
     PipeCall{"EncodeReadsAPipeByItsName", "printf 'foo\\n' | T encode /dev/stdin", 0, "Zm9v\r\n", ""},
     PipeCall{"ABadLineOfStandardInput", "printf 'Zm9\\r\\n' | T decode -", 1, "",
              "standard input:1: Uneven size in DecodeToStream.\n"},

@@ -1,6 +1,6 @@
 #pragma once
-// What a command reads: a file named on the command line, or a stream read once from
-// its start ("-" for standard input, a pipe, /dev/stdin, a process substitution).
+// What a command reads: a file named on the command line, or a pipe it was given, read
+// once from its start ("-" for standard input, /dev/stdin, the /dev/fd/N of <(command)).
 
 #include "LineReader.h"
 

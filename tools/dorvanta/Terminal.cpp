@@ -42,7 +42,9 @@ std::string Convert(iconv_t converter, std::string_view text)
 
 void UseTerminalCharset()
 {
-    std::setlocale(LC_ALL, "");
+    // The character set only (LC_ALL, LC_CTYPE or LANG, as the locale rules go): the
+    // messages stay the tool's own, and the system's error texts stay in English beside them.
+    std::setlocale(LC_CTYPE, "");
     const char* charset = ::nl_langinfo(CODESET);
     if (std::strcmp(charset, "UTF-8") == 0 || std::strcmp(charset, "ANSI_X3.4-1968") == 0)
         return;
