@@ -7,7 +7,7 @@
 namespace tervalia {
 
 namespace {
-const QString kSchemes[] = {QStringLiteral("http"), QStringLiteral("https")};
+const QString kSchemes[] = {QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")};
 }
 
 Browser::Browser()

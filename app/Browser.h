@@ -8,7 +8,7 @@ class QUrl;
 namespace tervalia {
 
 // Opens web addresses with the desktop's opener, xdg-open, in the program's own environment.
-// While it lives, Qt hands it every http and https address the program opens.
+// While it lives, Qt hands it every http, https and file address the program opens.
 class Browser : public QObject {
     Q_OBJECT
 

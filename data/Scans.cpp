@@ -415,7 +415,10 @@ public:
     {
         return Take(
             line, [&](std::size_t from) { return fragment_.HeldBy(Chars(line, from + 1, std::string_view::npos)); },
-            [&] { return SearchHit{{}, {}, false, std::string(line)}; });
+            [&] {
+                // A hit line is kept to the same length however it was read.
+                return SearchHit{{}, {}, false, std::string(line.substr(0, kHitLineKept)), line.size() > kHitLineKept};
+            });
     }
     bool Look(const PieceSearch& line)
     {
@@ -508,12 +511,17 @@ std::string_view Chars(std::string_view line, std::size_t first, std::size_t cou
 
 DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month, PaneLimits limits)
 {
+    LineReader reader(path);
+    WaitForAppenders(reader);
+    return ScanDay(reader, day, month, limits);
+}
+
+DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month, PaneLimits limits)
+{
     // One pass, as the plain reading makes it, but only the lines the page shows are
     // decoded whole; every other line is checked for its length and decoded no further
     // than its lead, when at all.
     DayPage page;
-    LineReader reader(path);
-    WaitForAppenders(reader);
     Decoder decoder;
     PaneFill fill(limits);
     const LeadOf header("*D", month, day), note("*C", day, month);
@@ -611,10 +619,15 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
 
 SearchResult ScanSearch(const std::string& path, std::string_view fragment, std::string_view year)
 {
-    // An empty fragment is found nowhere, yet the file is read to its end like any other.
-    SearchResult result;
     LineReader reader(path);
     WaitForAppenders(reader);
+    return ScanSearch(reader, fragment, year);
+}
+
+SearchResult ScanSearch(LineReader& reader, std::string_view fragment, std::string_view year)
+{
+    // An empty fragment is found nowhere, yet the file is read to its end like any other.
+    SearchResult result;
     Decoder decoder;
     Seeker seeker(fragment, year);
     PieceSearch longLine(fragment);

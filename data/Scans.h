@@ -17,6 +17,8 @@
 
 namespace tervalia {
 
+class LineReader;
+
 struct SunTexts {
     std::string sunrise; // characters 1-5 of the sun line
     std::string sunset;  // characters 7-11
@@ -59,13 +61,15 @@ struct DayPage {
 // `day` and `month` are compared, as they stand, with the header line (month at
 // characters 3-4, day at 6-7) and with the note lines (day at 3-4, month at 6-7).
 DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month, PaneLimits limits = {});
+// The same from a reader not yet read from, of a file or of a stream.
+DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month, PaneLimits limits = {});
 
 struct SearchHit {
     std::string day;   // characters 6-7 of the header line, or 3-4 of a note line
     std::string month; // characters 3-4 of the header line, or 6-7 of a note line
     bool inNote = false;
     std::string line;  // the logical line that holds the fragment
-    bool lineCut = false; // `line` is only the start of a line too long to hold, kHitLineKept bytes
+    bool lineCut = false; // `line` is only the first kHitLineKept bytes of a longer line
 };
 
 inline constexpr std::size_t kHitLineKept = 64 * 1024;
@@ -81,6 +85,7 @@ struct SearchResult {
 // (from character 9) wherever one stands. A note whose day and month make no valid
 // date in `year` is passed over. An empty fragment is never found.
 SearchResult ScanSearch(const std::string& path, std::string_view fragment, std::string_view year);
+SearchResult ScanSearch(LineReader& reader, std::string_view fragment, std::string_view year);
 
 // Characters [first, first + count) of a line, 1-based, cut short at its end.
 std::string_view Chars(std::string_view line, std::size_t first, std::size_t count) noexcept;

@@ -9,7 +9,9 @@
 
 #include <QStringDecoder>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 using testsupport::RunIn;
@@ -261,11 +263,12 @@ INSTANTIATE_TEST_SUITE_P(Calls, DorvantaNote, testing::Values(
     NoteCall{"BlanksAroundKept", "08.03", "  две  ", 0, "Заметка записана!", "  две  "},
     NoteCall{"LineBreaksAsTheFieldStoresThem", "08.03", "раз\nдва", 0, "Заметка записана!", "раз\r\nдва"},
     NoteCall{"MonthWithABlank", "12. 5", "x", 0, "Заметка записана!", "x"},
-    NoteCall{"NoDate", "  .  ", "x", 1, "Не введёна дата заметки!", ""},
-    NoteCall{"HalfADate", "1 .  ", "x", 1, "Не введёна дата заметки!", ""},
+    // A day that is no day is wrong usage, said in the window's words.
+    NoteCall{"NoDate", "  .  ", "x", 2, "Не введёна дата заметки!", ""},
+    NoteCall{"HalfADate", "1 .  ", "x", 2, "Не введёна дата заметки!", ""},
     NoteCall{"NoTextComesBeforeABadDate", "31.04", " \n ", 1, "Не введён текст заметки!", ""},
-    NoteCall{"BadDate", "31.04", "x", 1, "Неверно задана дата заметки!", ""},
-    NoteCall{"DayThatIsNoNumber", "1 .05", "x", 1, "dorvanta: '1 ' is not a valid integer value", ""},
+    NoteCall{"BadDate", "31.04", "x", 2, "Неверно задана дата заметки!", ""},
+    NoteCall{"DayThatIsNoNumber", "1 .05", "x", 2, "dorvanta: '1 ' is not a valid integer value", ""},
     NoteCall{"NotInWindows1251", "08.03", "→", 1,
              "Заметка не записана: в ней есть знаки, которых нет в кодировке Windows-1251!", ""}),
     testsupport::CaseName());
@@ -403,6 +406,98 @@ TEST(DorvantaEncode, SaysWhereAnEndMarkStoppedTheReading)
         EXPECT_NE(ran.err.find(":3: an end mark (Ctrl-Z) ends the reading here; 9 bytes from it on were not read"),
                   std::string::npos)
             << command << ": " << ran.err;
+    }
+}
+
+// The tool in a pipeline: standard input wherever one pass is enough, a lost output
+// said, and the terminal's character set both ways.
+struct PipeCall {
+    const char* name;
+    std::string command; // "T" stands for the tool; d.dat is the fixture calendar
+    int status;
+    std::string inOut; // found in stdout
+    std::string inErr; // found in stderr
+};
+
+class DorvantaPipe : public testing::TestWithParam<PipeCall> {
+public:
+    // A Windows-1251 locale of our own: the machine need not have one generated.
+    static void SetUpTestSuite()
+    {
+        locales_ = std::make_unique<TempDir>();
+        const std::string made = "localedef -i ru_RU -f CP1251 '" + locales_->File("ru_RU.CP1251") + "'";
+        ASSERT_EQ(std::system(made.c_str()), 0) << made;
+    }
+    static void TearDownTestSuite() { locales_.reset(); }
+
+protected:
+    static std::unique_ptr<TempDir> locales_;
+};
+
+std::unique_ptr<TempDir> DorvantaPipe::locales_;
+
+TEST_P(DorvantaPipe, ReadsWritesAndFailsAsATerminalUserExpects)
+{
+    TempDir dir;
+    testsupport::WriteDataFile(dir.File("d.dat"), testsupport::FixtureLines("calendar.txt"));
+    // In braces, so that the command's own redirections are not overridden by RunIn's.
+    std::string command = "{ LOCPATH='" + locales_->Path().string() + "'; export LOCPATH; " + GetParam().command + "; }";
+    for (std::size_t at = 0; (at = command.find("T ", at)) != std::string::npos; at += kTool.size())
+        command.replace(at, 1, kTool);
+    const auto ran = RunIn(dir, command);
+    EXPECT_EQ(ran.status, GetParam().status) << ran.err;
+    EXPECT_NE(ran.out.find(GetParam().inOut), std::string::npos) << ran.out;
+    EXPECT_NE(ran.err.find(GetParam().inErr), std::string::npos) << ran.err;
+    if (GetParam().inErr.empty()) {
+        EXPECT_EQ(ran.err, "");
+    }
+}
+
+const std::string kFull = "standard output: No space left on device\n";
+const std::string kHit = "07.01\nРождество Христово\n";
+
+INSTANTIATE_TEST_SUITE_P(Calls, DorvantaPipe, testing::Values(
+    PipeCall{"DecodeReadsADash", "cat d.dat | T decode -", 0, "\nРождество Христово\n", ""},
+    PipeCall{"ShowReadsAPipeByItsName", "cat d.dat | T show /dev/stdin 01.01", 0, "sun\t08:58 16:06 07:08\n", ""},
+    PipeCall{"SearchReadsADash", "T search --line - ' Рождество ' < d.dat", 0, kHit, ""},
+    PipeCall{"CheckReadsADash", "cat d.dat | T check -", 1, "standard input: ", ""},
+    PipeCall{"CheckReadsAGivenDescriptor", "cat d.dat | T check /dev/fd/3 3<&0", 1, "/dev/fd/3: ", ""},
+    PipeCall{"EncodeReadsAPipeByItsName", "printf 'foo\\n' | T encode /dev/stdin", 0, "Zm9v\r\n", ""},
+    PipeCall{"ABadLineOfStandardInput", "printf 'Zm9\\r\\n' | T decode -", 1, "",
+             "standard input:1: Uneven size in DecodeToStream.\n"},
+    PipeCall{"DecodeToAFullDevice", "T decode d.dat >/dev/full", 1, "", kFull},
+    PipeCall{"ShowToAFullDevice", "T show d.dat 01.01 >/dev/full", 1, "", kFull},
+    PipeCall{"SearchToAFullDevice", "T search d.dat Рождество >/dev/full", 1, "", kFull},
+    PipeCall{"CheckToAFullDevice", "T check d.dat >/dev/full", 1, "", kFull},
+    PipeCall{"EncodeToAFullDevice", "echo foo | T encode >/dev/full", 1, "", kFull},
+    PipeCall{"HelpToAFullDevice", "T --help >/dev/full", 1, "", kFull},
+    PipeCall{"CommandHelpToAFullDevice", "T show --help >/dev/full", 1, "", kFull},
+    PipeCall{"AnImpossibleDayToShow", "T show d.dat 31.04", 2, "", "a day of 2010"},
+    PipeCall{"AnImpossibleDayToNote", "T note d.dat 31.02 x", 2, "", "Неверно задана дата заметки!\n"},
+    // "Рождество" typed in a Windows-1251 terminal, and the hit line printed for it.
+    PipeCall{"ArgumentsInTheTerminalsCharset",
+             "LC_ALL=ru_RU.CP1251 T search --line d.dat \"$(printf '\\320\\356\\346\\344\\345\\361\\362\\342\\356')\"", 0,
+             "07.01\n\xd0\xee\xe6\xe4\xe5\xf1\xf2\xe2\xee \xd5\xf0\xe8\xf1\xf2\xee\xe2\xee\n", ""},
+    PipeCall{"MessagesInTheTerminalsCharset", "LC_ALL=ru_RU.CP1251 T show d.dat 02.02", 3, "",
+             "\xd2\xe0\xea\xee\xe9 \xe4\xe5\xed\xfc"},
+    PipeCall{"UnknownLocaleKeepsUtf8", "LC_ALL=xx_XX.UTF-8 T search --line d.dat Рождество", 0, kHit, ""},
+    PipeCall{"CLocaleKeepsUtf8", "LC_ALL=C T search --line d.dat Рождество", 0, kHit, ""},
+    PipeCall{"PosixLocaleKeepsUtf8", "LC_ALL=POSIX T show d.dat 01.01", 0, "celebrations\tНовый год\n", ""}),
+    testsupport::CaseName());
+
+// A hit line is kept to its first 64 KiB, with the mark, however long it is: short of
+// the reader's buffer as past it.
+TEST(DorvantaSearch, KeepsTheFirst64KiBOfAnyLongHitLine)
+{
+    constexpr std::size_t kKept = 64 * 1024;
+    for (const std::size_t size : {kKept, kKept + 1, std::size_t{80000}, std::size_t{98302}, std::size_t{200000}}) {
+        TempDir dir;
+        const std::string line = "клад" + std::string(size - 4, 'x');
+        testsupport::WriteDataFile(dir.File("d.dat"), {"*D03.08", line});
+        const auto ran = RunIn(dir, kTool + " search --line d.dat клад");
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        const std::string expected = size > kKept ? "клад" + std::string(kKept - 4, 'x') + "…" : line;
+        EXPECT_TRUE(ran.out == "08.03\n" + expected + "\n") << size << " bytes gave " << ran.out.size() << " bytes";
     }
 }
 

@@ -9,10 +9,12 @@
 namespace looks {
 namespace {
 
-void LoadEmbeddedFonts()
+// By file, not by family: the window is drawn for these two faces, whatever other PT
+// Sans the system may have.
+void LoadTheWindowsFonts()
 {
-    for (const char* face : {":/fonts/PTS55F.ttf", ":/fonts/PTS75F.ttf"})
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(face)) < 0)
+    for (const char* face : {TERVALIA_FONT_DIR "PTS55F.ttf", TERVALIA_FONT_DIR "PTS75F.ttf"})
+        if (QFontDatabase::addApplicationFont(QString::fromUtf8(face)) < 0)
             qWarning("The font %s could not be loaded; the window takes what the system has.", face);
 }
 
@@ -20,7 +22,7 @@ void LoadEmbeddedFonts()
 
 void ApplyToApplication(QApplication& app)
 {
-    LoadEmbeddedFonts();
+    LoadTheWindowsFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     const QColor face(212, 208, 200);
     QPalette palette(Qt::black, face, Qt::white, QColor(128, 128, 128), QColor(160, 160, 160), Qt::black, Qt::white,

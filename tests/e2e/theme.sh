@@ -10,7 +10,7 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb xdotool faketime /usr/bin/import /usr/bin/compare /usr/bin/convert; do
+for tool in Xvfb xdotool /usr/bin/import /usr/bin/compare /usr/bin/convert; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
 done
 [ -n "$(find /usr/lib -path '*/qt6/plugins/platformthemes/libqt6ct.so' -print -quit)" ] ||
@@ -43,7 +43,7 @@ grab() {
   local name=$1 id=
   shift
   (cd "$work" && exec env -u QT_QPA_PLATFORMTHEME -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 HOME="$work" "$@" \
-    "$tools/clock-at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+    "$program" --folder . --date 08.03 >"$work/log" 2>&1) &
   pid=$!
   for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --name '^Тервалия $' 2>/dev/null | head -n 1) && [ -n "$id" ] && break

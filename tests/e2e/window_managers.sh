@@ -10,7 +10,7 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb xdotool xwininfo wmctrl faketime fluxbox icewm; do
+for tool in Xvfb xdotool xwininfo wmctrl fluxbox icewm; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
 done
 export LC_ALL=C.UTF-8
@@ -52,7 +52,7 @@ for manager in fluxbox icewm; do
   $manager >"$work/$manager.log" 2>&1 &
   wm=$!
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-  (cd "$work" && exec "$tools/clock-at" '2010-03-08 10:00:00' "$program" >"$work/log" 2>&1) &
+  (cd "$work" && exec "$program" --folder . --date 08.03 >"$work/log" 2>&1) &
   pid=$!
   id=
   for _ in $(seq 300); do

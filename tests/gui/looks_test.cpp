@@ -339,13 +339,15 @@ private slots:
     void theSiteLinkOpensTheSiteQuietly()
     {
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         CalendarWindow window(Date{2010, 3, 8});
         QVERIFY(window.ShowAndActivate());
         QTest::mouseClick(window.Find<QLabel>("Label12"), Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.opened.size(), 1);
-        QCOMPARE(catcher.opened.first().host(), QStringLiteral("tervalia.example.org"));
+        // The guide installed with the calendar, until it has a site of its own.
+        QVERIFY(catcher.opened.first().isLocalFile());
+        QVERIFY(catcher.opened.first().path().endsWith(QStringLiteral("/share/tervalia/guide.html")));
         QCOMPARE(window.TakeMessages(), QStringList());
     }
 
@@ -353,7 +355,7 @@ private slots:
     void theSiteLinkIsALinkThatCanBePressed()
     {
         UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
         CalendarWindow window(Date{2010, 3, 8});
         auto* link = window.Find<QWidget>("Label12");
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(link);
@@ -361,7 +363,7 @@ private slots:
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Сайт программы"));
         QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(catcher.opened.size(), 1);
     }
 

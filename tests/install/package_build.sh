@@ -1,31 +1,32 @@
 #!/usr/bin/env bash
-# Builds the Debian package with the one command the README gives, on a copy of the
-# source tree (build folders left out), so that the command itself is what is tested.
-# The copy keeps its files' times, so a second run only rebuilds what changed. The
-# package tests then read OUT/src/build-package/tervalia_*.deb.
-# Exit 77 without dpkg-deb or dpkg-shlibdeps.
+# Builds the Debian packages with the command the README gives, dpkg-buildpackage, on a
+# copy of the source tree (build folders and .git left out), so that debian/ itself is
+# what is tested. The package tests then read OUT/tervalia_*.deb. Exit 77 without
+# dpkg-buildpackage or debhelper.
 #
-#   package_build.sh SOURCE_DIR OUT
+#   package_build.sh SOURCE_DIR OUT [FOLDER]
+# FOLDER (default tervalia) names the copy: two builds in two folders must agree.
 set -euo pipefail
-source=$1 out=$2
+source=$1 out=$2 folder=${3:-tervalia}
 
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-buildpackage dh; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
-mkdir -p "$out/src"
-find "$out/src" -mindepth 1 -maxdepth 1 ! -name build-package -exec rm -rf {} +
-tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$out/src" -xf -
-rm -f "$out"/src/build-package/tervalia_*.deb
+rm -rf "$out"
+mkdir -p "$out/$folder"
+tar -C "$source" --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . | tar -C "$out/$folder" -xf -
 
 # ccache, where there is one, shares its cache with the developer's other builds.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache
 fi
-cd "$out/src"
-if ! cmake --workflow --preset package >"$out/build.log" 2>&1; then
+# dpkg builds on one core unless told.
+export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=$(nproc)}
+cd "$out/$folder"
+if ! dpkg-buildpackage -b -us -uc >"$out/build.log" 2>&1; then
   tail -n 40 "$out/build.log"
-  echo "FAIL: cmake --workflow --preset package failed (whole log: $out/build.log)" >&2
+  echo "FAIL: dpkg-buildpackage failed (whole log: $out/build.log)" >&2
   exit 1
 fi
-ls build-package/tervalia_*.deb
+ls "$out"/*.deb

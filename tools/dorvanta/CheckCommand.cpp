@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "DataFile.h"
 #include "Dates.h"
+#include "Input.h"
 #include "Output.h"
 
 #include <algorithm>
@@ -292,10 +293,11 @@ int Check(const Args& args)
 {
     if (args.operands.size() != 1)
         return Usage(args, "takes one file");
-    const std::string& path = args.operands[0];
-    LineReader reader(path);
-    if (!Opened(reader, path))
+    Input input(args.operands[0]);
+    if (!input.Opened())
         return kFailed;
+    LineReader& reader = input.Reader();
+    const std::string& path = input.Name();
     Checker checker;
     // Of a line too long to hold, its start is enough: no pane shows more of it.
     PieceText longLine(kLongLineKept);
@@ -344,8 +346,6 @@ int Check(const Args& args)
         PutLine(path + ": " + Count(problems, "problem", "problems") + ", " + Count(warnings, "warning", "warnings"));
     else
         PutLine(path + ": clean: no problems, no warnings");
-    if (std::fflush(stdout) != 0)
-        return kFailed;
     return problems == 0 ? kOk : kFailed;
 }
 

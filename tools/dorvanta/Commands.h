@@ -20,6 +20,8 @@ struct Args {
     std::vector<std::string> options;
     std::vector<std::string> operands;
     bool Has(std::string_view option) const;
+    // An operand that is text, not a file name: in UTF-8, whatever the terminal's set.
+    std::string Text(std::size_t index) const;
 };
 
 int Convert(const Args& args);

@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "DataErrors.h"
 #include "DataFile.h"
+#include "Input.h"
 #include "Output.h"
 #include "Windows1251.h"
 
@@ -213,15 +214,16 @@ int EncodeFile(const std::string& source, const std::string& target, bool utf8)
         Complain(Describe(target, make_error_code(DataErrc::SameFile)));
         return kFailed;
     }
-    LineReader reader = source == "-" ? LineReader::FromDescriptor(STDIN_FILENO) : LineReader(source);
-    if (!Opened(reader, source))
+    Input input(source);
+    if (!input.Opened())
         return kFailed;
+    LineReader& reader = input.Reader();
     SafeOutput output(target);
     if (output.Error()) {
         Complain(Describe(target, output.Error()));
         return kFailed;
     }
-    const std::string where = Named(source, "standard input");
+    const std::string& where = input.Name();
     if (utf8) {
         if (!EncodeUtf8Lines(reader, output.Writer(), where))
             return kFailed;
@@ -267,8 +269,7 @@ public:
         char block[64 * 1024];
         while (good && size > 0) {
             const std::size_t n = std::fread(block, 1, std::min<std::uint64_t>(size, sizeof block), file_);
-            const std::string printable = PrintableLine({block, n});
-            good = n > 0 && std::fwrite(printable.data(), 1, printable.size(), stdout) == printable.size();
+            good = n > 0 && PutText(PrintableLine({block, n}));
             size -= n;
         }
         if (file_) {
@@ -304,13 +305,15 @@ int Decode(const Args& args)
 {
     if (args.operands.size() != 1)
         return Usage(args, "takes one file");
-    const std::string& path = args.operands[0];
-    LineReader reader(path);
-    if (!Opened(reader, path))
+    Input input(args.operands[0]);
+    if (!input.Opened())
         return kFailed;
+    LineReader& reader = input.Reader();
+    const std::string& path = input.Name();
     std::string decoded;
     PieceText text(0);
     HeldLine held;
+    // A failed output is said once, by the caller.
     enum { kGood, kBadLine, kHoldFailed, kOutputFailed } outcome = kGood;
     std::size_t badLine = 0;
     reader.ReadPieces([&](std::string_view piece, std::size_t number, bool last) {
@@ -346,12 +349,15 @@ int Decode(const Args& args)
         return kFailed;
     }
     switch (outcome) {
-    case kGood: return std::fflush(stdout) == 0 ? kOk : kFailed;
+    case kGood: break;
     case kBadLine: ReportBadLine(path, DecodeError(badLine)); break;
     case kHoldFailed: Complain(std::string("a temporary file for a long line: ") + std::strerror(failure)); break;
-    case kOutputFailed: Complain(std::string("standard output: ") + std::strerror(failure)); break;
+    case kOutputFailed: // said here only when it was the held line's file that failed
+        if (OutputWritten())
+            Complain(std::string("a temporary file for a long line: ") + std::strerror(failure));
+        break;
     }
-    return kFailed;
+    return outcome == kGood ? kOk : kFailed;
 }
 
 } // namespace dorvanta

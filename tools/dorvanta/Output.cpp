@@ -1,8 +1,31 @@
 #include "Output.h"
 
+#include "Terminal.h"
 #include "Windows1251.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace dorvanta {
+namespace {
+
+// The first failure to write stdout, kept because stdio may say it long before the end.
+int outputFailure = 0;
+bool outputFailureSaid = false;
+
+bool Noted(bool written)
+{
+    if (!written && outputFailure == 0)
+        outputFailure = errno != 0 ? errno : EIO;
+    return written;
+}
+
+void Flush()
+{
+    Noted(std::fflush(stdout) == 0);
+}
+
+} // namespace
 
 std::string PrintableLine(std::string_view cp1251Line)
 {
@@ -19,22 +42,39 @@ std::string PrintableLine(std::string_view cp1251Line)
     return tervalia::windows1251::ToUtf8(escaped);
 }
 
-bool PutLine(std::string_view utf8)
+bool PutText(std::string_view utf8)
 {
-    return (utf8.empty() || std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size()) && std::fputc('\n', stdout) != EOF;
+    const std::string text = ToTerminal(utf8);
+    return Noted(text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
 }
 
-bool Opened(const tervalia::LineReader& reader, const std::string& path)
+bool PutLine(std::string_view utf8)
 {
-    if (reader.OpenError())
-        Complain(Describe(path, reader.OpenError()));
-    return !reader.OpenError();
+    return PutText(utf8) && Noted(std::fputc('\n', stdout) != EOF);
+}
+
+void Say(std::string_view utf8)
+{
+    Flush();
+    const std::string text = ToTerminal(utf8);
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void Complain(std::string_view text)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "dorvanta: %.*s\n", static_cast<int>(text.size()), text.data());
+    Say("dorvanta: " + std::string(text));
+}
+
+bool OutputWritten()
+{
+    Flush();
+    if (outputFailure == 0 && std::ferror(stdout))
+        outputFailure = EIO;
+    if (outputFailure != 0 && !outputFailureSaid) {
+        outputFailureSaid = true;
+        Complain(std::string("standard output: ") + std::strerror(outputFailure));
+    }
+    return outputFailure == 0;
 }
 
 std::string Describe(const std::string& path, std::error_code error)
@@ -44,8 +84,7 @@ std::string Describe(const std::string& path, std::error_code error)
 
 void ReportBadLine(const std::string& path, const tervalia::DecodeError& error)
 {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s:%zu: %s\n", path.c_str(), error.line(), error.what());
+    Say(path + ":" + std::to_string(error.line()) + ": " + error.what());
 }
 
 } // namespace dorvanta

@@ -4,12 +4,11 @@
 #include "Commands.h"
 #include "DataFile.h"
 #include "Dates.h"
+#include "Input.h"
 #include "Notes.h"
 #include "Output.h"
 #include "Scans.h"
 #include "Windows1251.h"
-
-#include <cstdio>
 
 using namespace tervalia;
 
@@ -17,12 +16,6 @@ namespace dorvanta {
 namespace {
 
 constexpr const char* kPageYear = "2010";
-
-// The window treats a file it cannot read as empty; the tool says so instead.
-bool Readable(const std::string& path)
-{
-    return Opened(LineReader(path), path);
-}
 
 bool Put(const char* section, std::string_view text)
 {
@@ -55,14 +48,16 @@ int Show(const Args& args)
 {
     if (args.operands.size() != 2)
         return Usage(args, "takes a file and a day DD.MM");
-    const std::string& path = args.operands[0];
-    const std::string& dayMonth = args.operands[1];
+    const std::string dayMonth = args.Text(1);
     if (!IsDayOf2010(dayMonth))
         return Usage(args, "the day is written DD.MM and is a day of 2010, not '" + dayMonth + "'");
-    if (!Readable(path))
+    // The window takes a file it cannot read for an empty one; the tool says so instead.
+    Input input(args.operands[0]);
+    if (!input.Opened())
         return kFailed;
+    const std::string& path = input.Name();
 
-    const DayPage page = ScanDay(path, dayMonth.substr(0, 2), dayMonth.substr(3, 2));
+    const DayPage page = ScanDay(input.Reader(), dayMonth.substr(0, 2), dayMonth.substr(3, 2));
     const std::pair<const char*, const std::vector<std::string>*> sections[] = {
         {"celebrations", &page.celebrations}, {"namedays", &page.nameDays},
         {"humour", &page.humour},             {"technology", &page.technology},
@@ -77,30 +72,30 @@ int Show(const Args& args)
     if (Failed(path, page.error, page.readError))
         return kFailed;
     if (!page.found) {
-        std::fflush(stdout);
-        std::fputs("Такой день в календаре не описан!\n", stderr);
+        Say("Такой день в календаре не описан!");
         return kNotFound;
     }
-    return std::fflush(stdout) == 0 ? kOk : kFailed;
+    return kOk;
 }
 
 int Search(const Args& args)
 {
     if (args.operands.size() != 2)
         return Usage(args, "takes a file and a text");
-    const std::string& path = args.operands[0];
-    const auto fragment = windows1251::FromUtf8(args.operands[1]);
+    const auto fragment = windows1251::FromUtf8(args.Text(1));
     if (!fragment)
         return Usage(args, "the text holds a character that Windows-1251 has not");
-    if (!Readable(path))
+    Input input(args.operands[0]);
+    if (!input.Opened())
         return kFailed;
+    const std::string& path = input.Name();
 
     // Trimmed as the window trims what is typed into its search field.
-    const SearchResult result = ScanSearch(path, std::string(TrimControl(*fragment)), kPageYear);
+    const SearchResult result = ScanSearch(input.Reader(), std::string(TrimControl(*fragment)), kPageYear);
     if (Failed(path, result.error, result.readError))
         return kFailed;
     if (!result.hit) {
-        std::fputs("Фрагмент не найден!\n", stderr);
+        Say("Фрагмент не найден!");
         return kNotFound;
     }
     std::string date;
@@ -113,7 +108,7 @@ int Search(const Args& args)
     PutLine(date);
     if (args.Has("--line"))
         PutLine(PrintableLine(result.hit->line) + (result.hit->lineCut ? "…" : ""));
-    return std::fflush(stdout) == 0 ? kOk : kFailed;
+    return kOk;
 }
 
 int Note(const Args& args)
@@ -121,12 +116,12 @@ int Note(const Args& args)
     if (args.operands.size() != 3)
         return Usage(args, "takes a file, a day DD.MM and a text");
     const std::string& path = args.operands[0];
-    const std::string& entry = args.operands[1];
+    const std::string entry = args.Text(1);
     if (entry.size() != 5)
         return Usage(args, "the day is written DD.MM, as the date field holds it");
     // A line break typed into the note field is CR LF.
     std::string typed;
-    for (const char c : args.operands[2]) {
+    for (const char c : args.Text(2)) {
         if (c == '\n' && (typed.empty() || typed.back() != '\r'))
             typed += '\r';
         typed += c;
@@ -135,24 +130,24 @@ int Note(const Args& args)
     if (text && text->size() > kNoteTextLimit)
         return Usage(args, "the note field takes at most 128 characters, a line break counting two");
 
-    const auto refuse = [](std::string_view message) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-        return kFailed;
+    const auto refuse = [](std::string_view message, int status = kFailed) {
+        Say(message);
+        return status;
     };
+    // A day that is no day is wrong usage, as for show; the window's words still say so.
     try {
         if (const NoteProblem problem = CheckNote(entry, typed); problem != NoteProblem::None)
-            return refuse(NoteProblemText(problem));
+            return refuse(NoteProblemText(problem), problem == NoteProblem::NoText ? kFailed : kUsage);
     } catch (const ConversionError& error) {
         Complain(windows1251::ToUtf8(error.what()));
-        return kFailed;
+        return kUsage;
     }
     if (!text)
         return refuse(kNoteNotInCp1251Text);
     if (const std::error_code error = AppendDataLine(path, ComposeNoteLine(entry, *text)))
         return refuse(NoteNotWrittenText(error, path));
     PutLine(kNoteWrittenText);
-    return std::fflush(stdout) == 0 ? kOk : kFailed;
+    return kOk;
 }
 
 } // namespace dorvanta

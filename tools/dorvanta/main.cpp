@@ -2,6 +2,8 @@
 // and writes notes as the window writes them.
 
 #include "Commands.h"
+#include "Output.h"
+#include "Terminal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,17 +18,20 @@ constexpr const char* kUsageText =
     "Commands:\n"
     "  convert [SRC [DST]]            encode every line of SRC (default Dorvanta.txt)\n"
     "                                 into DST (default Dorvanta.ddt), as the window does\n"
-    "  decode FILE                    print every logical line of a data file as UTF-8\n"
+    "  decode FILE                    print every logical line of a data file\n"
     "  encode [--cp1251] [SRC [DST]]  encode plain text lines; stdin and stdout by default\n"
     "  show FILE DD.MM                the page of a day as the window shows it\n"
     "  search [--line] FILE TEXT      the day the window's search opens for TEXT\n"
     "  note FILE DD.MM TEXT           write a note for a day as the window writes it\n"
     "  check FILE                     lint a calendar data file\n"
     "\n"
+    "FILE \"-\": standard input; /dev/stdin and /dev/fd/N may be pipes. Text is read and\n"
+    "printed in the terminal's character set (UTF-8 unless the locale names another).\n"
     "dorvanta COMMAND --help tells more of each.\n"
     "Options: --help, --version\n"
     "Exit status: 0 done, 1 a file could not be read or written, a line is bad or a note\n"
-    "was not written, 2 wrong usage, 3 the day or the fragment is not in the file;\n"
+    "was not written or standard output failed, 2 wrong usage (a day that is no day of 2010\n"
+    "too), 3 the day or the fragment is not in the file;\n"
     "check: 0 clean or warnings only, 1 problems found.\n";
 
 struct Command {
@@ -48,7 +53,7 @@ const Command kCommands[] = {
     {"decode", dorvanta::Decode, {},
      "Usage: dorvanta decode FILE\n"
      "Prints every logical line of a data file, decoded and trimmed as the window reads it,\n"
-     "as one line of UTF-8: CR, LF and the backslash inside a line as \\r, \\n and \\\\.\n"},
+     "as one line: CR, LF and the backslash inside a line as \\r, \\n and \\\\.\n"},
     {"encode", dorvanta::Encode, {"--cp1251"},
      "Usage: dorvanta encode [--cp1251] [SRC [DST]]\n"
      "Encodes plain text lines (UTF-8, or Windows-1251 with --cp1251) into data file lines.\n"
@@ -64,13 +69,15 @@ const Command kCommands[] = {
     {"search", dorvanta::Search, {"--line"},
      "Usage: dorvanta search [--line] FILE TEXT\n"
      "Prints the day (DD.MM) the window's search opens for TEXT, trimmed as the window trims\n"
-     "it; with --line also the line that holds it. Exit 3 when nothing holds it.\n"},
+     "it; with --line also the line that holds it, of a longer line its first 64 KiB and \"…\".\n"
+     "Exit 3 when nothing holds it.\n"},
     {"note", dorvanta::Note, {},
      "Usage: dorvanta note FILE DD.MM TEXT\n"
      "Appends a note for the day DD.MM to FILE as the window's notes group does: the same\n"
-     "checks with the window's messages, the same note line, the same appender. TEXT is\n"
-     "UTF-8; a line break in it is stored as CR LF, as the window stores it, and it takes at\n"
-     "most 128 characters (a line break counting two). Exit 0 written, 1 not written.\n"},
+     "checks with the window's messages, the same note line, the same appender. A line\n"
+     "break in TEXT is stored as CR LF, as the window stores it, and it takes at\n"
+     "most 128 characters (a line break counting two). Exit 0 written, 1 not written, 2 a\n"
+     "day that is no day of 2010.\n"},
     {"check", dorvanta::Check, {},
      "Usage: dorvanta check FILE\n"
      "Lints a calendar data file: one full day record for every date of 2010, the sun lines,\n"
@@ -86,8 +93,14 @@ bool IsOption(const std::string& arg)
 
 int TopUsage(const std::string& problem)
 {
-    std::fprintf(stderr, "dorvanta: %s (see dorvanta --help)\n", problem.c_str());
+    dorvanta::Complain(problem + " (see dorvanta --help)");
     return dorvanta::kUsage;
+}
+
+// What the command decided, unless its output was lost: then that is said, and it failed.
+int Finished(int status)
+{
+    return dorvanta::OutputWritten() ? status : dorvanta::kFailed;
 }
 
 } // namespace
@@ -99,10 +112,14 @@ bool Args::Has(std::string_view option) const
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
+std::string Args::Text(std::size_t index) const
+{
+    return FromTerminal(operands.at(index));
+}
+
 int Usage(const Args& args, const std::string& problem)
 {
-    std::fprintf(stderr, "dorvanta: %s: %s (see dorvanta %s --help)\n", args.command.c_str(), problem.c_str(),
-                 args.command.c_str());
+    Complain(args.command + ": " + problem + " (see dorvanta " + args.command + " --help)");
     return kUsage;
 }
 
@@ -110,17 +127,18 @@ int Usage(const Args& args, const std::string& problem)
 
 int main(int argc, char** argv)
 {
+    dorvanta::UseTerminalCharset();
     const std::vector<std::string> all(argv + 1, argv + argc);
     if (all.empty())
         return TopUsage("no command given");
     const std::string& first = all.front();
     if (first == "--help" || first == "-h") {
-        std::fputs(kUsageText, stdout);
-        return dorvanta::kOk;
+        dorvanta::PutText(kUsageText);
+        return Finished(dorvanta::kOk);
     }
     if (first == "--version") {
-        std::printf("dorvanta %s\n", TERVALIA_VERSION);
-        return dorvanta::kOk;
+        dorvanta::PutLine(std::string("dorvanta ") + TERVALIA_VERSION);
+        return Finished(dorvanta::kOk);
     }
     const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
                                        [&](const Command& known) { return first == known.name; });
@@ -135,13 +153,13 @@ int main(int argc, char** argv)
         } else if (*arg == "--") {
             optionsEnd = true;
         } else if (*arg == "--help" || *arg == "-h") {
-            std::fputs(command->help, stdout);
-            return dorvanta::kOk;
+            dorvanta::PutText(command->help);
+            return Finished(dorvanta::kOk);
         } else if (std::find(command->options.begin(), command->options.end(), *arg) != command->options.end()) {
             args.options.push_back(*arg);
         } else {
             return dorvanta::Usage(args, "unknown option '" + *arg + "'");
         }
     }
-    return command->run(args);
+    return Finished(command->run(args));
 }
