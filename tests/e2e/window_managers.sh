@@ -20,7 +20,7 @@ xvfb= wm= pid=
 cleanup() {
   set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
+  [ -n "$wm" ] && stop_wm
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
   rm -rf "$work"
 }
@@ -34,6 +34,15 @@ fail() {
 . "$tools/own-display.sh"
 own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
 "$dorvanta" encode "$fixture" "$work/Dorvanta.dat"
+
+# fluxbox may let a TERM go unheard.
+stop_wm() {
+  kill "$wm" 2>/dev/null || true
+  sleep 0.5
+  kill -KILL "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+  wm=
+}
 
 size() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 # Waits up to 5 s for the client to be 700 x 583; prints its size.
@@ -75,7 +84,6 @@ for manager in fluxbox icewm; do
   done
   kill "$pid" && wait "$pid" 2>/dev/null || true
   pid=
-  kill "$wm" && wait "$wm" 2>/dev/null || true
-  wm=
+  stop_wm
 done
 echo "PASS: window managers"
