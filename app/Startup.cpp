@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "DataFile.h"
 #include "FileFailures.h"
 #include "Seeding.h"
 
@@ -120,11 +121,11 @@ UserFolder ChooseUserFolder(const char* xdgDataHome, const char* home)
     return {{}, "не задана домашняя папка (HOME) и нет XDG_DATA_HOME"};
 }
 
-std::string InstalledPristine()
+std::string InstalledFile(const std::string& name)
 {
     std::error_code error;
     const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (binary.parent_path().parent_path() / "share/tervalia/Dorvanta.dat").string();
+    return (binary.parent_path().parent_path() / "share/tervalia" / name).string();
 }
 
 std::string EnterCalendarFolder(const StartOptions& options)
@@ -138,7 +139,7 @@ std::string EnterCalendarFolder(const StartOptions& options)
         if (user.path.empty())
             return notReady + user.error + ".";
         folder = user.path;
-        const SeedResult seeded = SeedDataFile(folder, options.pristine.value_or(InstalledPristine()));
+        const SeedResult seeded = SeedDataFile(folder, options.pristine.value_or(InstalledFile(kDataFileName)));
         if (!seeded.Ok())
             return notReady + DescribeFileFailure(seeded.error, seeded.path) + ".";
     }

@@ -44,9 +44,10 @@ struct UserFolder {
 // relative (a relative one is to be ignored).
 UserFolder ChooseUserFolder(const char* xdgDataHome, const char* home);
 
-// The pristine calendar that comes with the program: share/tervalia/Dorvanta.dat beside
-// the folder of the program's own binary.
-std::string InstalledPristine();
+// A file that comes with the program (the pristine calendar, the user guide):
+// share/tervalia/NAME beside the folder of the program's own binary, wherever the
+// program was installed.
+std::string InstalledFile(const std::string& name);
 
 // Makes the calendar's folder the current one (the window reads Dorvanta.dat there):
 // DIR of --folder as it is, else the user's folder, seeded when it needs a calendar.

@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "Notes.h"
 #include "Scans.h"
+#include "Startup.h"
 #include "ui_UnitMain.h"
 
 #include <QDesktopServices>
@@ -442,6 +443,8 @@ void TMain::Button1Click()
 
 void TMain::Label12Click()
 {
-    // main()'s Browser takes it from here and starts the browser on the user's own clock.
-    QDesktopServices::openUrl(QUrl(QStringLiteral(TERVALIA_SITE_URL)));
+    // Until the calendar has a site of its own, the link opens the guide that comes with
+    // it, found beside the program like the pristine calendar. main()'s Browser takes it
+    // from here.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(InstalledFile("guide.html"))));
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The site link of the installed program, opened on a day of 2010 outside 2010: the URL
 # opener it starts (a stand-in xdg-open first in PATH, which records what it sees) gets
-# the site, the real clock and the user's own environment, nothing added. Exit 77 when
-# there is no display to test on.
+# the user guide installed beside the program, the real clock and the user's own
+# environment, nothing added. Exit 77 when there is no display to test on.
 #
-#   site_link.sh BUILD_DIR SITE_URL
+#   site_link.sh BUILD_DIR
 set -euo pipefail
-build=$1 site=$2
+build=$1
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   echo "SKIP: needs a display and xdotool"
@@ -73,7 +73,7 @@ while read -r -a own; do
   program=$!
   click_the_link
   row="with ${own[*]:-nothing of the user}"
-  [ "$(cat "$work/opened.url")" = "$site" ] || fail "$row: the opener was given $(cat "$work/opened.url")"
+  [ "$(cat "$work/opened.url")" = "file://$work/root/usr/share/tervalia/guide.html" ] || fail "$row: the opener was given $(cat "$work/opened.url")"
   drift=$(($(date +%s) - $(cat "$work/opened.clock")))
   [ "${drift#-}" -lt 120 ] || fail "$row: the opener's clock is $drift s behind"
   environment <"$work/opened.env" >"$work/got"
