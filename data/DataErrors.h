@@ -1,6 +1,7 @@
 #pragma once
 // Failures of the data file operations that errno has no name for.
 
+#include <cerrno>
 #include <system_error>
 
 namespace tervalia {
@@ -22,6 +23,12 @@ const std::error_category& DataCategory() noexcept;
 inline std::error_code make_error_code(DataErrc e) noexcept
 {
     return {static_cast<int>(e), DataCategory()};
+}
+
+// What the system call that just failed says.
+inline std::error_code LastError() noexcept
+{
+    return {errno, std::generic_category()};
 }
 
 } // namespace tervalia

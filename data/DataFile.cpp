@@ -23,20 +23,15 @@ constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr char kEndMark = 0x1A;
 constexpr std::string_view kCrLf = "\r\n";
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 std::error_code KindError(const struct stat& st)
 {
     return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
                                : make_error_code(DataErrc::NotRegularFile);
 }
 
-// Writes all of `bytes`, going on after short writes: at `offset` when one is given,
-// else at the descriptor's own position.
-std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset = std::nullopt)
+} // namespace
+
+std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset)
 {
     while (!bytes.empty()) {
         const ssize_t n = offset ? ::pwrite(fd, bytes.data(), bytes.size(), *offset) : ::write(fd, bytes.data(), bytes.size());
@@ -52,6 +47,8 @@ std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> of
     }
     return {};
 }
+
+namespace {
 
 // Reads exactly `size` bytes at `offset`; a file that ends before them shrank under us.
 std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset)

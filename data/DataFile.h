@@ -8,13 +8,19 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <sys/types.h>
 
 namespace tervalia {
 
 inline constexpr const char* kDataFileName = "Dorvanta.dat";
+
+// Writes all of `bytes`, going on after short writes: at `offset` when one is given,
+// else at the descriptor's own position.
+std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset = std::nullopt);
 
 // True when `path` names a regular file (a folder, a FIFO or a device does not count).
 bool FileExists(const std::string& path);

@@ -17,11 +17,6 @@ namespace {
 
 std::atomic<bool> noThreads{false};
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 struct Wait {
     std::mutex mutex;
     std::condition_variable done;

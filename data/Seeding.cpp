@@ -16,11 +16,6 @@
 namespace tervalia {
 namespace {
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 struct Descriptor {
     explicit Descriptor(int opened) : fd(opened) {}
     ~Descriptor()
@@ -42,22 +37,15 @@ std::error_code CopyAll(int from, int to)
 {
     char block[64 * 1024];
     for (;;) {
-        ssize_t got = ::read(from, block, sizeof block);
+        const ssize_t got = ::read(from, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return LastError();
         if (got == 0)
             return {};
-        for (const char* at = block; got > 0;) {
-            const ssize_t put = ::write(to, at, static_cast<std::size_t>(got));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                return LastError();
-            at += put;
-            got -= put;
-        }
+        if (const std::error_code error = WriteAll(to, {block, static_cast<std::size_t>(got)}))
+            return error;
     }
 }
 

@@ -23,11 +23,6 @@ using namespace tervalia;
 namespace dorvanta {
 namespace {
 
-std::error_code LastError()
-{
-    return {errno, std::generic_category()};
-}
-
 // The file a path finally names, through any symbolic links, so that writing it
 // replaces the file and keeps the links. ELOOP for links that never end.
 std::error_code ThroughLinks(std::string& path)
