@@ -157,7 +157,7 @@ std::error_code AppendLocked(int fd, std::string_view logicalLine, VisibleLines 
     if (std::error_code error = UnterminatedLastLine(fd, end, last); error)
         return error;
     if (last.characters > 0) {
-        if (StartsAsNoteLine(last.head) && last.characters <= EncodedSize(longestTorn))
+        if (MayBeTornNote(last.characters, last.head, longestTorn))
             end = last.start; // never reported written, decodable or not
         else if (last.characters % 4 != 0)
             return make_error_code(DataErrc::ForeignTail); // someone's data, not ours to cut

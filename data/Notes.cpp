@@ -73,9 +73,14 @@ bool StartsAsNoteLine(std::string_view encodedHead)
     return DecodeLine(group).starts_with(tag);
 }
 
+bool MayBeTornNote(std::size_t characters, std::string_view head, std::size_t longest)
+{
+    return characters > 0 && characters <= EncodedSize(longest) && StartsAsNoteLine(head);
+}
+
 bool MayBeTornNote(std::string_view encoded, std::size_t longest)
 {
-    return !encoded.empty() && encoded.size() <= EncodedSize(longest) && StartsAsNoteLine(encoded);
+    return MayBeTornNote(encoded.size(), encoded, longest);
 }
 
 } // namespace tervalia

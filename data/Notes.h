@@ -53,5 +53,7 @@ constexpr std::size_t EncodedSize(std::size_t bytes) noexcept
 // as a note line and is no longer than that one's encoding. Such a line was never
 // reported written; the next append takes it away and no reader shows it.
 bool MayBeTornNote(std::string_view encoded, std::size_t longest = kLongestNoteLine);
+// The same for a line known only by its length and its first characters.
+bool MayBeTornNote(std::size_t characters, std::string_view head, std::size_t longest = kLongestNoteLine);
 
 } // namespace tervalia

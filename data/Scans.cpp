@@ -489,7 +489,7 @@ bool IsTornNote(const LineReader& reader, std::string_view line, const Skimmed& 
         return false;
     if (!skimmed.Fed())
         return MayBeTornNote(line);
-    return skimmed.Size() <= EncodedSize(kLongestNoteLine) && StartsAsNoteLine(skimmed.Head());
+    return MayBeTornNote(skimmed.Size(), skimmed.Head());
 }
 
 // Adds the reader's failure to a page or a search: what was read from a file that
