@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "DataFile.h"
+#include "Dates.h"
 #include "FileFailures.h"
 #include "Seeding.h"
 
@@ -14,19 +15,8 @@
 namespace tervalia {
 namespace {
 
-constexpr int kYear = 2010;
-
-// "08.03": exactly two digits, a dot and two digits, naming a day of 2010.
-std::optional<Date> ParseDay(const std::string& text)
-{
-    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (text.size() != 5 || text[2] != '.' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
-        return std::nullopt;
-    const Date day{kYear, (text[3] - '0') * 10 + (text[4] - '0'), (text[0] - '0') * 10 + (text[1] - '0')};
-    if (!IsValidDate(day.year, day.month, day.day))
-        return std::nullopt;
-    return day;
-}
+using record::kDataFileName;
+using record::kYear;
 
 } // namespace
 
@@ -53,7 +43,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return line;
         }
         if (name == "--date") {
-            options.date = ParseDay(*value);
+            options.date = ParseDayMonth(*value, kYear);
             if (!options.date) {
                 line.error = "--date takes DD.MM, a day of 2010: '" + *value + "' is none";
                 return line;

@@ -9,6 +9,8 @@
 #include "Looks.h"
 #include "Messages.h"
 #include "Notes.h"
+#include "PageHeading.h"
+#include "RecordFormat.h"
 #include "Scans.h"
 #include "Startup.h"
 #include "ui_UnitMain.h"
@@ -20,37 +22,12 @@
 #include <QUrl>
 #include <QWindow>
 
-#include <array>
-
 using namespace tervalia;
+using record::kDataFileName;
+using record::kOutputFileName;
+using record::kSourceFileName;
 
 namespace {
-
-constexpr const char* kSourceFileName = "Dorvanta.txt";
-constexpr const char* kOutputFileName = "Dorvanta.ddt";
-constexpr const char* kYearText = "2010";
-
-const std::array<QString, 12> kMonthNames = {
-    QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),     QStringLiteral("Апрель"),
-    QStringLiteral("Май"),    QStringLiteral("Июнь"),    QStringLiteral("Июль"),     QStringLiteral("Август"),
-    QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"), QStringLiteral("Декабрь"),
-};
-
-const std::array<QString, 7> kWeekdayNames = {
-    QStringLiteral("Понедельник"), QStringLiteral("Вторник"), QStringLiteral("Среда"),
-    QStringLiteral("Четверг"),     QStringLiteral("Пятница"), QStringLiteral("Суббота"),
-    QStringLiteral("Воскресенье"),
-};
-
-// Month name and day text of the public holidays, tested in this order.
-const std::array<std::pair<QString, QString>, 12> kHolidays = {{
-    {QStringLiteral("Январь"), QStringLiteral("1")},  {QStringLiteral("Январь"), QStringLiteral("2")},
-    {QStringLiteral("Январь"), QStringLiteral("3")},  {QStringLiteral("Январь"), QStringLiteral("4")},
-    {QStringLiteral("Январь"), QStringLiteral("5")},  {QStringLiteral("Январь"), QStringLiteral("7")},
-    {QStringLiteral("Февраль"), QStringLiteral("23")}, {QStringLiteral("Март"), QStringLiteral("8")},
-    {QStringLiteral("Май"), QStringLiteral("1")},     {QStringLiteral("Май"), QStringLiteral("9")},
-    {QStringLiteral("Июнь"), QStringLiteral("12")},   {QStringLiteral("Ноябрь"), QStringLiteral("4")},
-}};
 
 // What a pane shows of a hostile file: its memory follows the window, not the file.
 constexpr PaneLimits kPaneLimits{1000, 64 * 1024};
@@ -101,20 +78,12 @@ QString Failure(std::error_code error, const char* fileName)
     return Utf8(DescribeFileFailure(error, fileName));
 }
 
-// A file that could not be read to its end: the page or the search is not whole, and
-// the error box says so with the error's own text.
-[[noreturn]] void ReadFailed(std::error_code error)
-{
-    throw std::runtime_error(cp1251::FromUnicode(QStringLiteral("Не удалось дочитать файл: %1!")
-                                                      .arg(Failure(error, kDataFileName)))
-                                 .value_or(std::string()));
-}
-
 } // namespace
 
 TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>())
 {
     ui->setupUi(this);
+    ui->Memo4->setMaxLength(static_cast<int>(record::kNoteTextLimit));
     looks::ApplyPixelFonts(this);
     setFixedSize(size());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -238,11 +207,11 @@ void TMain::changeEvent(QEvent* event)
 
 void TMain::FormCreate()
 {
-    FCloseOnActivate = 0;
+    FCloseOnActivate = false;
     const std::string today = DateToStr(Today());
-    if (std::string_view(today).substr(6, 4) != kYearText) {
-        ShowMessage(QStringLiteral("Это календарь на 2010 г.!"));
-        FCloseOnActivate = 1;
+    if (!IsOfTheYear(today)) {
+        ShowMessage(Utf8(kNotTheYearText));
+        FCloseOnActivate = true;
         RequestClose();
     }
     ShowDate(today);
@@ -250,10 +219,10 @@ void TMain::FormCreate()
 
 void TMain::FormActivate()
 {
-    if (FCloseOnActivate == 1)
+    if (FCloseOnActivate)
         RequestClose();
     if (!FileExists(kDataFileName)) {
-        ShowMessage(QStringLiteral("Файл данных Dorvanta.dat не найден!"));
+        ShowMessage(Utf8(kDataFileMissingText));
         RequestClose();
     }
 }
@@ -263,44 +232,27 @@ void TMain::ShowDate(const std::string& date)
     for (Memo* pane : {ui->Memo1, ui->Memo2, ui->Memo3, ui->Memo4, ui->Memo5, ui->Memo6})
         pane->clear();
 
-    const std::string_view year = Chars(date, 7, 4);
-    if (year != kYearText) {
-        ShowMessage(QStringLiteral("Это календарь на 2010 г.!"));
+    if (!IsOfTheYear(date)) {
+        ShowMessage(Utf8(kNotTheYearText));
         RequestClose();
     }
-    ui->Panel7->setText(Text(year));
+    // A date text that is no date stops the page at the part it cannot give; the parts
+    // before it are shown all the same.
+    PageHeading heading;
+    try {
+        FillHeading(date, heading);
+    } catch (const ConversionError&) {
+        ShowHeading(heading);
+        throw;
+    }
+    ShowHeading(heading);
 
-    const std::size_t dot = date.find('.');
-    std::string dayText = date.substr(0, dot);
-    if (!dayText.empty() && dayText[0] == '0')
-        dayText = dayText.substr(1, 1);
-    ui->Panel2->setText(Text(dayText));
-
-    const std::string monthText = dot == std::string::npos ? std::string() : date.substr(dot + 1, 2);
-    const int month = StrToInt(monthText);
-    if (month < 1 || month > 12)
-        throw ConversionError("'" + monthText + "' is not a valid month");
-    ui->Panel3->setText(kMonthNames[static_cast<std::size_t>(month - 1)]);
-
-    const int weekday = IsoWeekday(StrToDate(date));
-    ui->Panel1->setText(kWeekdayNames[static_cast<std::size_t>(weekday - 1)]);
-
-    const QString weekdayShown = ui->Panel1->text();
-    const bool weekend = weekdayShown == QStringLiteral("Суббота") || weekdayShown == QStringLiteral("Воскресенье");
-    ui->Panel1->setFontColor(weekend ? looks::kRed : looks::kBlack);
-    const std::pair<QString, QString> shown{ui->Panel3->text(), ui->Panel2->text()};
-    const bool holiday = std::find(kHolidays.begin(), kHolidays.end(), shown) != kHolidays.end();
-    ui->Panel2->setFontColor(holiday ? looks::kRed : looks::kBlack);
-
-    FDay = Chars(date, 1, 2);
-    FMonth = Chars(date, 4, 2);
+    FDay = DayOf(date);
+    FMonth = MonthOf(date);
     const DayPage page = ScanDay(kDataFileName, FDay, FMonth, kPaneLimits);
     if (!page.found) {
-        if (page.error)
-            throw *page.error;
-        if (page.readError)
-            ReadFailed(page.readError);
-        ShowMessage(QStringLiteral("Такой день в календаре не описан!"));
+        ThrowStop(page, kDataFileName);
+        ShowMessage(Utf8(kDayNotDescribedText));
         FShownDate = date;
         return;
     }
@@ -324,15 +276,27 @@ void TMain::ShowDate(const std::string& date)
         FShownDate = date;
         fill(ui->Memo3, page.notes, page.notesLeftOut);
     }
-    if (page.error)
-        throw *page.error;
-    if (page.readError)
-        ReadFailed(page.readError);
+    // What stopped the reading goes to the error box once the page shows what was read.
+    ThrowStop(page, kDataFileName);
+}
+
+void TMain::ShowHeading(const PageHeading& heading)
+{
+    ui->Panel7->setText(Text(heading.year));
+    ui->Panel2->setText(Text(heading.day));
+    if (heading.month.empty())
+        return;
+    ui->Panel3->setText(Utf8(heading.month));
+    if (heading.weekday.empty())
+        return;
+    ui->Panel1->setText(Utf8(heading.weekday));
+    ui->Panel1->setFontColor(heading.weekdayRed ? looks::kRed : looks::kBlack);
+    ui->Panel2->setFontColor(heading.dayRed ? looks::kRed : looks::kBlack);
 }
 
 void TMain::TurnPage(int days)
 {
-    const std::string joined = FDay + "." + FMonth + "." + std::string(Chars(FShownDate, 7, 4));
+    const std::string joined = FDay + "." + FMonth + "." + std::string(YearOf(FShownDate));
     ShowDate(DateToStr(AddDays(StrToDate(joined), days)));
 }
 
@@ -376,7 +340,7 @@ void TMain::BitBtn4Click()
     if (!EntryIsComplete(entry, QStringLiteral("Не введёна дата !")) ||
         !EntryIsADate(entry, QStringLiteral("Неверно задана дата !")))
         return;
-    ShowDate(Trimmed(Entry()) + ".2010");
+    ShowDate(Trimmed(Entry()) + "." + std::string(record::kYearText));
 }
 
 void TMain::BitBtn1Click()
@@ -414,14 +378,11 @@ void TMain::BitBtn5Click()
 
 void TMain::SeekText(const std::string& fragment)
 {
-    const std::string year(Chars(FShownDate, 7, 4));
+    const std::string year(YearOf(FShownDate));
     const SearchResult result = ScanSearch(kDataFileName, fragment, year);
-    if (result.error)
-        throw *result.error;
-    if (result.readError)
-        ReadFailed(result.readError);
+    ThrowStop(result, kDataFileName);
     if (!result.hit) {
-        ShowMessage(QStringLiteral("Фрагмент не найден!"));
+        ShowMessage(Utf8(kFragmentNotFoundText));
         return;
     }
     ShowDate(DateToStr(StrToDate(result.hit->day + "." + result.hit->month + "." + year)));

@@ -10,6 +10,9 @@
 namespace Ui {
 class TMain;
 }
+namespace tervalia {
+struct PageHeading;
+}
 
 class TMain : public QWidget {
     Q_OBJECT
@@ -61,6 +64,8 @@ private:
     // fixed size: it takes back its own size and place at once.
     void KeepFixed();
     void KeepFixedSoon();
+    // The parts of the heading that are known; the rest keep what they showed.
+    void ShowHeading(const tervalia::PageHeading& heading);
     void TurnPage(int days);
     // The two stages of the day-month entry check; false when the entry was rejected
     // (the message shown, the focus moved).
@@ -68,11 +73,13 @@ private:
     bool EntryIsADate(const std::string& entry, const QString& message);
     std::string Entry() const;
 
+    // The fields the window definition names keep its F names; the window's own
+    // bookkeeping below them ends in "_", as members do elsewhere in the program.
     std::unique_ptr<Ui::TMain> ui;
     std::string FDay;
     std::string FMonth;
     std::string FShownDate;
-    int FCloseOnActivate = 0;
+    bool FCloseOnActivate = false;
     bool creating_ = true;
     bool closeRequested_ = false;
     bool activated_ = false;

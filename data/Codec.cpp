@@ -25,11 +25,6 @@ constexpr std::array<std::uint8_t, 256> kValues = [] {
     return values;
 }();
 
-constexpr bool IsBlankOrControl(char c) noexcept
-{
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
 std::uint32_t Value(char c) noexcept
 {
     return kValues[static_cast<unsigned char>(c)];
@@ -242,18 +237,12 @@ Lead DecodeLead(std::string_view line) noexcept
     return lead;
 }
 
-void DecodeLineInto(std::string_view line, std::string& out)
+std::string DecodeLine(std::string_view line)
 {
     if (line.size() % 4 != 0)
         throw DecodeError();
-    out.clear();
-    AppendDecodedGroups(line, out);
-}
-
-std::string DecodeLine(std::string_view line)
-{
     std::string out;
-    DecodeLineInto(line, out);
+    AppendDecodedGroups(line, out);
     return out;
 }
 
@@ -306,15 +295,6 @@ std::array<EncodedRun, 3> EncodedRuns(std::string_view fragment)
         }
     }
     return runs;
-}
-
-std::string_view TrimControl(std::string_view text) noexcept
-{
-    while (!text.empty() && IsBlankOrControl(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrControl(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace tervalia

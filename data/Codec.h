@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "TextRules.h" // a line's lead is that of its trimmed text
+
 namespace tervalia {
 
 inline constexpr std::string_view kUnevenSize = "Uneven size in DecodeToStream.";
@@ -32,9 +34,6 @@ std::string EncodeLine(std::string_view text);
 // encodings written one after the other decode to the two texts joined.
 // Throws DecodeError when the length is not a multiple of four.
 std::string DecodeLine(std::string_view line);
-
-// The same into a reused buffer (replacing its content), for the scans.
-void DecodeLineInto(std::string_view line, std::string& out);
 
 // Decodes groups of four from `line` (a whole number of groups) and appends the bytes.
 // Characters outside the alphabet stand for 0, as does "=" in the first two places.
@@ -205,8 +204,5 @@ struct EncodedRun {
 // and its `after` around it. Empty runs for a fragment of fewer than two bytes, which
 // fixes no character in one of the places.
 std::array<EncodedRun, 3> EncodedRuns(std::string_view fragment);
-
-// Removes the bytes 0x00-0x20 at both ends.
-std::string_view TrimControl(std::string_view text) noexcept;
 
 } // namespace tervalia

@@ -2,7 +2,11 @@
 // Failures of the data file operations that errno has no name for.
 
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tervalia {
 
@@ -29,6 +33,29 @@ inline std::error_code make_error_code(DataErrc e) noexcept
 inline std::error_code LastError() noexcept
 {
     return {errno, std::generic_category()};
+}
+
+// What stands where a regular file was expected: a folder by errno's own name, anything
+// else (a FIFO, a device) by ours.
+inline std::error_code NotAFileError(const struct stat& st) noexcept
+{
+    return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory) : make_error_code(DataErrc::NotRegularFile);
+}
+
+// Opens `path` into `fd` when it is a regular file; else leaves `fd` at -1 and says why:
+// the system's error, or NotAFileError for what was opened but is no regular file.
+inline std::error_code OpenRegularFile(const std::string& path, int flags, int& fd, mode_t mode = 0) noexcept
+{
+    fd = ::open(path.c_str(), flags, mode);
+    if (fd < 0)
+        return LastError();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return NotAFileError(st);
+    }
+    return {};
 }
 
 } // namespace tervalia

@@ -1,200 +1,66 @@
+// What the data file's writer, appender and conversion share, and the line-by-line
+// reading that the tests and the benchmarks use.
+
 #include "DataFile.h"
 
 #include "Codec.h"
 #include "DataErrors.h"
-#include "FileLock.h"
-#include "Notes.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tervalia {
+
+bool SameFile(const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool NameOneFile(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && SameFile(first, second);
+}
+
 namespace {
 
-constexpr std::size_t kWriteBuffer = 64 * 1024;
-constexpr char kEndMark = 0x1A;
-constexpr std::string_view kCrLf = "\r\n";
-
-std::error_code KindError(const struct stat& st)
+// Calls `transfer(done)`, a read or a write of what is left after the first `done`
+// bytes, until all `size` went through; an interrupted call is made again, and a call
+// that moves nothing ends it with `none`.
+template <class Transfer>
+std::error_code TransferAll(std::size_t size, DataErrc none, Transfer transfer)
 {
-    return S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                               : make_error_code(DataErrc::NotRegularFile);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = transfer(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return LastError();
+        if (n == 0)
+            return make_error_code(none);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
 }
 
 } // namespace
 
 std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = offset ? ::pwrite(fd, bytes.data(), bytes.size(), *offset) : ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return LastError();
-        if (n == 0)
-            return make_error_code(DataErrc::ShortWrite);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        if (offset)
-            *offset += n;
-    }
-    return {};
+    return TransferAll(bytes.size(), DataErrc::ShortWrite, [&](std::size_t done) {
+        const char* from = bytes.data() + done;
+        const std::size_t left = bytes.size() - done;
+        return offset ? ::pwrite(fd, from, left, *offset + static_cast<off_t>(done)) : ::write(fd, from, left);
+    });
 }
 
-namespace {
-
-// Reads exactly `size` bytes at `offset`; a file that ends before them shrank under us.
 std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset)
 {
-    for (std::size_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, to + got, size - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return LastError();
-        if (n == 0)
-            return make_error_code(DataErrc::FileShrank);
-        got += static_cast<std::size_t>(n);
-    }
-    return {};
+    return TransferAll(size, DataErrc::FileShrank, [&](std::size_t done) {
+        return ::pread(fd, to + done, size - done, offset + static_cast<off_t>(done));
+    });
 }
-
-bool IsLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-// How far the file was looked at for end marks, and where the first one stands.
-struct VisibleLines {
-    off_t looked = 0;
-    std::optional<off_t> mark;
-    off_t End(off_t size) const { return mark.value_or(size); }
-};
-
-// Looks on from where `visible` stopped to `size` for the end of the lines a reader
-// sees: the first end mark, when only end marks and line ends follow it (what follows
-// is then hidden, so it can go). An end mark before anything else would hide the note too.
-std::error_code LookForEndMarks(int fd, off_t size, VisibleLines& visible)
-{
-    static constexpr std::size_t kBlock = 128 * 1024;
-    const auto block = std::make_unique<char[]>(kBlock);
-    for (off_t& at = visible.looked; at < size;) {
-        const auto length = static_cast<std::size_t>(std::min<off_t>(size - at, off_t{kBlock}));
-        if (const std::error_code error = ReadAll(fd, block.get(), length, at))
-            return error;
-        const char* bytes = block.get();
-        const char* from = bytes;
-        if (!visible.mark) {
-            const auto* mark = static_cast<const char*>(std::memchr(bytes, kEndMark, length));
-            if (mark)
-                visible.mark = at + (mark - bytes);
-            from = mark ? mark : bytes + length;
-        }
-        if (!std::all_of(from, bytes + length, [](char c) { return c == kEndMark || IsLineEnd(c); }))
-            return make_error_code(DataErrc::HiddenByEndMark);
-        at += static_cast<off_t>(length);
-    }
-    return {};
-}
-
-// The last line when it has no terminator: where it starts, how many characters a
-// reader takes of it (its CRs dropped) and the first of them.
-struct LastLine {
-    off_t start = 0;
-    std::uint64_t characters = 0;
-    std::string head;
-};
-
-std::error_code UnterminatedLastLine(int fd, off_t end, LastLine& line)
-{
-    static constexpr std::size_t kBlock = 64 * 1024;
-    char block[kBlock];
-    const auto notCr = [](char c) { return c != '\r'; };
-    line = LastLine{end, 0, {}};
-    while (line.start > 0) {
-        const auto length = static_cast<std::size_t>(std::min<off_t>(line.start, off_t{kBlock}));
-        if (const std::error_code error = ReadAll(fd, block, length, line.start - static_cast<off_t>(length)))
-            return error;
-        const auto* lf = static_cast<const char*>(::memrchr(block, '\n', length));
-        const char* from = lf ? lf + 1 : block;
-        const char* to = static_cast<const char*>(block) + length;
-        line.characters += static_cast<std::uint64_t>(std::count_if(from, to, notCr));
-        // Block by block from the end: the head is the one of the block read last.
-        line.head.clear();
-        std::copy_if(from, std::min(to, from + 8), std::back_inserter(line.head), notCr);
-        line.start -= to - from;
-        if (lf)
-            break;
-    }
-    return {};
-}
-
-// Appends to the locked file: first takes away what no reader could ever show (a run
-// of end marks at the end, the remains of a note whose append was cut short), then
-// writes the line in one go. `visible` holds what was looked at before the lock.
-std::error_code AppendLocked(int fd, std::string_view logicalLine, VisibleLines visible, std::size_t longestTorn)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return LastError();
-    // Other appenders only add to the file, after taking away end marks at its end: the
-    // marks are looked at again, and a file shorter now is looked at anew.
-    if (visible.mark)
-        visible = VisibleLines{*visible.mark, std::nullopt};
-    if (st.st_size < visible.looked)
-        visible = VisibleLines{};
-    if (std::error_code error = LookForEndMarks(fd, st.st_size, visible); error)
-        return error;
-    off_t end = visible.End(st.st_size);
-    LastLine last;
-    if (std::error_code error = UnterminatedLastLine(fd, end, last); error)
-        return error;
-    if (last.characters > 0) {
-        if (MayBeTornNote(last.characters, last.head, longestTorn))
-            end = last.start; // never reported written, decodable or not
-        else if (last.characters % 4 != 0)
-            return make_error_code(DataErrc::ForeignTail); // someone's data, not ours to cut
-    }
-    char lastByte = '\n';
-    if (end > 0)
-        if (const std::error_code error = ReadAll(fd, &lastByte, 1, end - 1))
-            return error;
-
-    std::string bytes;
-    if (lastByte == '\r')
-        bytes.append("\n"); // a CR of its own at the end becomes the terminator's
-    else if (lastByte != '\n')
-        bytes.append(kCrLf);
-    bytes.append(EncodeLine(logicalLine));
-    bytes.append(kCrLf);
-
-    if (end < st.st_size && ::ftruncate(fd, end) != 0)
-        return LastError();
-    std::error_code error = WriteAll(fd, bytes, end);
-    if (!error && ::fsync(fd) != 0)
-        error = LastError();
-    if (error) {
-        // Take back whatever part of the line went out; the error at hand is the one to tell.
-        if (::ftruncate(fd, end) == 0)
-            ::fsync(fd);
-    }
-    return error;
-}
-
-// Closes the descriptor on every way out of AppendDataLine; the lock goes with it.
-struct Descriptor {
-    int fd;
-    ~Descriptor() { ::close(fd); }
-};
-
-} // namespace
 
 bool FileExists(const std::string& path)
 {
@@ -211,141 +77,6 @@ std::string ReadDataLine(LineReader& reader)
     AppendDecodedGroups(line, text);
     const std::string_view trimmed = TrimControl(text);
     return std::string(trimmed);
-}
-
-LineWriter::LineWriter(const std::string& path)
-{
-    // O_NONBLOCK: a FIFO without a reader is refused at once instead of hanging.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd_ < 0) {
-        error_ = LastError();
-        // A FIFO without a reader fails as "no such device"; what matters is its kind.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-            error_ = KindError(st);
-        return;
-    }
-    ownsFd_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error_ = KindError(st);
-        ::close(fd_);
-        fd_ = -1;
-        ownsFd_ = false;
-    }
-}
-
-LineWriter LineWriter::FromDescriptor(int fd)
-{
-    LineWriter writer;
-    writer.fd_ = fd;
-    return writer;
-}
-
-LineWriter::LineWriter(LineWriter&& other) noexcept
-    : fd_(other.fd_), ownsFd_(other.ownsFd_), buffer_(std::move(other.buffer_)), error_(other.error_)
-{
-    other.fd_ = -1;
-    other.ownsFd_ = false;
-}
-
-LineWriter::~LineWriter()
-{
-    Close();
-}
-
-void LineWriter::Flush()
-{
-    if (!error_ && fd_ >= 0)
-        error_ = WriteAll(fd_, buffer_);
-    buffer_.clear();
-}
-
-void LineWriter::Write(std::string_view bytes)
-{
-    if (error_ || fd_ < 0)
-        return;
-    buffer_.append(bytes);
-    if (buffer_.size() >= kWriteBuffer)
-        Flush();
-}
-
-std::error_code LineWriter::Close()
-{
-    Flush();
-    if (ownsFd_ && ::close(fd_) != 0 && !error_)
-        error_ = LastError();
-    ownsFd_ = false;
-    fd_ = -1;
-    return error_;
-}
-
-std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine, std::size_t longestTorn)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    for (;;) {
-        // No O_CREAT: the program never makes the data file. O_NONBLOCK keeps a FIFO from
-        // hanging us until it is refused.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0)
-            return LastError();
-        const Descriptor file{fd};
-        struct stat opened {};
-        if (::fstat(fd, &opened) != 0)
-            return LastError();
-        if (!S_ISREG(opened.st_mode))
-            return KindError(opened);
-        // The look through the whole file goes before the lock; under it only what was
-        // added meanwhile is looked at, so other appenders wait no longer than that.
-        VisibleLines visible;
-        if (const std::error_code error = LookForEndMarks(fd, opened.st_size, visible))
-            return error;
-        if (const std::error_code error = LockFile(fd, LockMode::Exclusive, deadline))
-            return error;
-        // Another program may have put a new file in the place of ours while we waited:
-        // the note goes where the readers will look.
-        struct stat named {};
-        if (::stat(path.c_str(), &named) != 0)
-            return LastError();
-        if (named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-            return AppendLocked(fd, logicalLine, visible, longestTorn);
-    }
-}
-
-std::size_t EncodeLines(LineReader& reader, LineWriter& writer)
-{
-    std::size_t lines = 0;
-    PieceEncoder encoder;
-    reader.ReadPieces([&](std::string_view piece, std::size_t, bool last) {
-        writer.Write(encoder.Feed(piece));
-        if (last) {
-            writer.Write(encoder.Finish());
-            writer.EndLine();
-            ++lines;
-        }
-        return true;
-    });
-    return lines;
-}
-
-ConvertReport ConvertFile(const std::string& sourcePath, const std::string& outputPath)
-{
-    ConvertReport report;
-    struct stat source {}, output {};
-    if (::stat(sourcePath.c_str(), &source) == 0 && ::stat(outputPath.c_str(), &output) == 0 &&
-        source.st_dev == output.st_dev && source.st_ino == output.st_ino) {
-        // Emptying the output would empty the source before it is read.
-        report.output = make_error_code(DataErrc::SameFile);
-        return report;
-    }
-    LineReader reader(sourcePath);
-    LineWriter writer(outputPath);
-    report.lines = EncodeLines(reader, writer);
-    report.source = reader.OpenError() ? reader.OpenError() : reader.ReadError();
-    report.output = writer.Close();
-    if (report.output)
-        report.lines = 0;
-    return report;
 }
 
 } // namespace tervalia

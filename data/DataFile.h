@@ -5,6 +5,7 @@
 #include "FileLock.h"
 #include "LineReader.h"
 #include "Notes.h"
+#include "RecordFormat.h"
 
 #include <chrono>
 #include <cstddef>
@@ -12,18 +13,25 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace tervalia {
 
-inline constexpr const char* kDataFileName = "Dorvanta.dat";
-
 // Writes all of `bytes`, going on after short writes: at `offset` when one is given,
 // else at the descriptor's own position.
 std::error_code WriteAll(int fd, std::string_view bytes, std::optional<off_t> offset = std::nullopt);
+// Reads exactly `size` bytes at `offset`; a file that ends before them shrank under us
+// (DataErrc::FileShrank).
+std::error_code ReadAll(int fd, char* to, std::size_t size, off_t offset);
 
 // True when `path` names a regular file (a folder, a FIFO or a device does not count).
 bool FileExists(const std::string& path);
+
+// Whether two names lead to one existing file, links followed.
+bool NameOneFile(const std::string& a, const std::string& b);
+// Whether two stats are of one file.
+bool SameFile(const struct stat& a, const struct stat& b) noexcept;
 
 // The next logical line: the next physical line decoded and trimmed.
 // Throws DecodeError carrying the physical line number.
@@ -77,7 +85,7 @@ std::size_t EncodeLines(LineReader& reader, LineWriter& writer);
 // Concurrent appenders are serialised by the lock; a file put in the place of the one
 // opened while waiting for it is opened anew. On a failure the line is not in the file.
 std::error_code AppendDataLine(const std::string& path, std::string_view logicalLine,
-                               std::size_t longestTorn = kLongestNoteLine);
+                               std::size_t longestTorn = record::kLongestNoteLine);
 
 // What a conversion met: the source's failure (it then reads as empty), the output's
 // failure, and the number of lines written.

@@ -114,6 +114,17 @@ Date StrToDate(std::string_view text)
     return date;
 }
 
+std::optional<Date> ParseDayMonth(std::string_view text, int year)
+{
+    const auto digit = [&](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() != 5 || text[2] != '.' || !digit(0) || !digit(1) || !digit(3) || !digit(4))
+        return std::nullopt;
+    const Date day{year, (text[3] - '0') * 10 + (text[4] - '0'), (text[0] - '0') * 10 + (text[1] - '0')};
+    if (!IsValidDate(day.year, day.month, day.day))
+        return std::nullopt;
+    return day;
+}
+
 std::string DateToStr(const Date& date)
 {
     char text[16];

@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
 #include "DataErrors.h"
+#include "RecordFormat.h"
 #include "Simd.h"
 
 #include <algorithm>
@@ -59,22 +60,11 @@ void LineReader::SetFillHookForTests(std::function<void()> hook)
 LineReader::LineReader(const std::string& path)
 {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) {
-        openError_ = std::error_code(errno, std::generic_category());
+    if ((openError_ = OpenRegularFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, fd_))) {
         eof_ = true;
         return;
     }
     ownsFd_ = true;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        openError_ = S_ISDIR(st.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                         : make_error_code(DataErrc::NotRegularFile);
-        ::close(fd_);
-        fd_ = -1;
-        eof_ = true;
-        return;
-    }
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     Allocate();
 }
@@ -158,7 +148,7 @@ bool LineReader::AtBufferEnd()
 {
     if (begin_ == end_ && !Fill())
         return true;
-    return buffer_.get()[begin_] == kEndMark;
+    return buffer_.get()[begin_] == record::kEndMark;
 }
 
 std::string_view LineReader::WithoutCarriageReturns(const char* begin, const char* end)
@@ -215,7 +205,7 @@ std::string_view LineReader::ReadLineByBytes(bool index)
         const char* stop = lf ? lf : begin + size;
         // An end mark inside the line ends the line and, since it then stands at the
         // start of the next one, the file.
-        if (const auto* mark = static_cast<const char*>(std::memchr(begin, kEndMark, static_cast<std::size_t>(stop - begin)))) {
+        if (const auto* mark = static_cast<const char*>(std::memchr(begin, record::kEndMark, static_cast<std::size_t>(stop - begin)))) {
             unterminated_ = true;
             return Finish(begin, mark, static_cast<std::size_t>(mark - buffer_.get()));
         }

@@ -97,8 +97,6 @@ public:
     std::uint64_t BytesLeft();
 
 private:
-    static constexpr char kEndMark = 0x1A;
-
     LineReader() = default;
     void Allocate();
     // More bytes after end_, keeping those from begin_ on (they move to the front);

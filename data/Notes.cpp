@@ -3,6 +3,7 @@
 #include "Codec.h"
 #include "Dates.h"
 #include "FileFailures.h"
+#include "TextRules.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace tervalia {
 
 bool EntryIsComplete(std::string_view entry)
 {
-    return TrimControl(entry).size() >= 5;
+    return TrimControl(entry).size() >= record::kEntrySize;
 }
 
 bool EntryIsADate(std::string_view entry)
@@ -21,14 +22,14 @@ bool EntryIsADate(std::string_view entry)
     const std::string_view monthText = dot == std::string_view::npos ? std::string_view() : entry.substr(dot + 1, 2);
     const int day = StrToInt(dayText);
     const int month = StrToInt(monthText);
-    return IsValidDate(2010, month, day);
+    return IsValidDate(record::kYear, month, day);
 }
 
 NoteProblem CheckNote(std::string_view entry, std::string_view text)
 {
     if (!EntryIsComplete(entry))
         return NoteProblem::NoDate;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 33; }))
+    if (std::all_of(text.begin(), text.end(), IsBlankOrControl))
         return NoteProblem::NoText;
     if (!EntryIsADate(entry))
         return NoteProblem::BadDate;
@@ -54,14 +55,14 @@ std::string NoteNotWrittenText(std::error_code error, std::string_view fileName)
 std::string ComposeNoteLine(std::string_view entry, std::string_view text)
 {
     std::string line;
-    line.reserve(2 + entry.size() + 1 + text.size());
-    line.append("*C").append(entry).append(" ").append(text);
+    line.reserve(record::kNoteTag.size() + entry.size() + 1 + text.size());
+    line.append(record::kNoteTag).append(entry).append(" ").append(text);
     return line;
 }
 
 bool StartsAsNoteLine(std::string_view encodedHead)
 {
-    static const std::string tag = "*C";
+    constexpr std::string_view tag = record::kNoteTag;
     static const std::string encodedTag = EncodeLine(tag);
     // The tag fills the first two characters and part of the third; a third character
     // alone is closed with a fill character, which then drops its leftover bits.

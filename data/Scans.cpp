@@ -1,10 +1,13 @@
 #include "Scans.h"
 
 #include "Dates.h"
+#include "FileFailures.h"
 #include "FileLock.h"
 #include "LineReader.h"
 #include "Notes.h"
+#include "RecordFormat.h"
 #include "Simd.h"
+#include "Windows1251.h"
 
 #include <algorithm>
 #include <array>
@@ -16,29 +19,9 @@
 namespace tervalia {
 namespace {
 
-enum class Section { None, Celebrations, NameDays, Humour, Technology, Sun };
-
-std::string_view Tag(std::string_view line) noexcept
-{
-    return Chars(line, 1, 2);
-}
-
-// The section a tag line brings into force, or nothing for any other line.
-std::optional<Section> SectionOfTag(std::string_view line) noexcept
-{
-    const std::string_view tag = Tag(line);
-    if (tag == "*D")
-        return Section::Celebrations;
-    if (tag == "*I")
-        return Section::NameDays;
-    if (tag == "*A")
-        return Section::Humour;
-    if (tag == "*T")
-        return Section::Technology;
-    if (tag == "*H")
-        return Section::Sun;
-    return std::nullopt;
-}
+using record::Section;
+using record::SectionOfTag;
+using record::TagOf;
 
 // A text section's pane and what the limits left out of it.
 std::pair<std::vector<std::string>*, LeftOut*> PaneOf(DayPage& page, Section section) noexcept
@@ -48,7 +31,6 @@ std::pair<std::vector<std::string>*, LeftOut*> PaneOf(DayPage& page, Section sec
     case Section::NameDays: return {&page.nameDays, &page.nameDaysLeftOut};
     case Section::Humour: return {&page.humour, &page.humourLeftOut};
     case Section::Technology: return {&page.technology, &page.technologyLeftOut};
-    case Section::None:
     case Section::Sun: break;
     }
     return {nullptr, nullptr};
@@ -321,7 +303,7 @@ public:
         if (filter_)
             return filter_->IsTheLead(lead);
         const std::string_view text = lead.Text();
-        return Tag(text) == tag_ && Chars(text, 3, 2) == first_ && Chars(text, 6, 2) == second_;
+        return TagOf(text) == tag_ && Chars(text, 3, 2) == first_ && Chars(text, 6, 2) == second_;
     }
     // Whether a lead still growing may become this one.
     bool MayBecome(const Lead& lead) const { return !filter_ || lead.size < kLeadSize || filter_->IsTheLead(lead); }
@@ -435,7 +417,7 @@ private:
     template <class HoldsFrom, class Hit>
     bool Take(std::string_view lead, HoldsFrom&& holdsFrom, Hit&& makeHit)
     {
-        if (Tag(lead) == "*C") {
+        if (TagOf(lead) == record::kNoteTag) {
             const std::string_view noteDay = Chars(lead, 3, 2), noteMonth = Chars(lead, 6, 2);
             if (holdsFrom(8) && NoteDateIsValid(noteDay, noteMonth, year_)) {
                 hit = makeHit();
@@ -454,7 +436,7 @@ private:
             }
             return false;
         }
-        if (section_ != Section::None && section_ != Section::Sun && holdsFrom(0)) {
+        if (section_ && *section_ != Section::Sun && holdsFrom(0)) {
             hit = makeHit();
             hit->day = day_;
             hit->month = month_;
@@ -465,7 +447,7 @@ private:
 
     Fragment fragment_;
     std::string_view year_;
-    Section section_ = Section::None;
+    std::optional<Section> section_; // none before the first header
     std::string day_, month_;
 };
 
@@ -504,16 +486,30 @@ void NoteReadError(Result& result, const LineReader& reader)
 
 } // namespace
 
-std::string_view Chars(std::string_view line, std::size_t first, std::size_t count) noexcept
+ReadFailure::ReadFailure(std::error_code error, std::string_view fileName)
+    : std::runtime_error(
+          [&] {
+              const std::string text = "Не удалось дочитать файл: " + DescribeFileFailure(error, fileName) + "!";
+              return windows1251::FromUtf8(text).value_or(text);
+          }())
 {
-    return first - 1 < line.size() ? line.substr(first - 1, count) : std::string_view();
+}
+
+void ThrowStop(const ScanStop& stop, std::string_view fileName)
+{
+    if (stop.readError)
+        throw ReadFailure(stop.readError, fileName);
+    if (stop.error)
+        throw *stop.error;
 }
 
 DayPage ScanDay(const std::string& path, std::string_view day, std::string_view month, PaneLimits limits)
 {
     LineReader reader(path);
     WaitForAppenders(reader);
-    return ScanDay(reader, day, month, limits);
+    DayPage page = ScanDay(reader, day, month, limits);
+    page.openError = reader.OpenError();
+    return page;
 }
 
 DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month, PaneLimits limits)
@@ -524,7 +520,7 @@ DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month
     DayPage page;
     Decoder decoder;
     PaneFill fill(limits);
-    const LeadOf header("*D", month, day), note("*C", day, month);
+    const LeadOf header(record::kHeaderTag, month, day), note(record::kNoteTag, day, month);
     // Lines too long for the reader's buffer are skimmed: of a header the page needs
     // the lead, of a tag line the tag, of a note of another day nothing.
     const auto skimInto = [&](LongLine& longLine) {
@@ -575,7 +571,7 @@ DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month
                 line = decoder.Text(Checked(raw, number));
             }
             // `line` may view the skimmed line's text: reset it only once `line` is used.
-            if (Tag(line) == "*D") {
+            if (TagOf(line) == record::kHeaderTag) {
                 recordLine.Reset();
                 return false;
             }
@@ -621,7 +617,9 @@ SearchResult ScanSearch(const std::string& path, std::string_view fragment, std:
 {
     LineReader reader(path);
     WaitForAppenders(reader);
-    return ScanSearch(reader, fragment, year);
+    SearchResult result = ScanSearch(reader, fragment, year);
+    result.openError = reader.OpenError();
+    return result;
 }
 
 SearchResult ScanSearch(LineReader& reader, std::string_view fragment, std::string_view year)

@@ -40,8 +40,32 @@ struct LeftOut {
     bool Any() const noexcept { return lines > 0 || bytes > 0; }
 };
 
+// Why a page or a search ended before the end of the file, if it did; what was read
+// before stays in the result. ThrowStop makes it the one failure the window reports.
+struct ScanStop {
+    // Reading stopped at this line.
+    std::optional<DecodeError> error;
+    // Reading stopped because the file could not be read to its end (it shrank, say).
+    std::error_code readError;
+    // The file could not be opened and read as empty (no stop: the window takes a
+    // missing file for an empty one).
+    std::error_code openError;
+    bool Stopped() const noexcept { return error || readError; }
+};
+
+// A file that could not be read to its end. Its text is the user's, in Windows-1251
+// like every text of the data layer: "Не удалось дочитать файл: <why>!".
+class ReadFailure : public std::runtime_error {
+public:
+    ReadFailure(std::error_code error, std::string_view fileName);
+};
+
+// Throws what stopped a page or a search: the rejected line as its DecodeError, a file
+// not read to its end as ReadFailure. Nothing when it did not stop.
+void ThrowStop(const ScanStop& stop, std::string_view fileName);
+
 // What the data file holds for one day and month, as far as it could be read.
-struct DayPage {
+struct DayPage : ScanStop {
     bool found = false;      // the header line of the day was met
     bool recordRead = false; // and its record was read to its end
     std::vector<std::string> celebrations;
@@ -51,11 +75,6 @@ struct DayPage {
     std::optional<SunTexts> sun;    // the last sun line read
     std::vector<std::string> notes; // each from the blank before its text
     LeftOut celebrationsLeftOut, nameDaysLeftOut, humourLeftOut, technologyLeftOut, notesLeftOut;
-    // Reading stopped at this line; what was read before it stays in the page.
-    std::optional<DecodeError> error;
-    // Reading stopped because the file could not be read to its end (it shrank, say);
-    // what was read before stays in the page, which is therefore not whole.
-    std::error_code readError;
 };
 
 // `day` and `month` are compared, as they stand, with the header line (month at
@@ -74,10 +93,9 @@ struct SearchHit {
 
 inline constexpr std::size_t kHitLineKept = 64 * 1024;
 
-struct SearchResult {
+// A stop is kept only when there is no hit: a hit before the stop stands.
+struct SearchResult : ScanStop {
     std::optional<SearchHit> hit;
-    std::optional<DecodeError> error;
-    std::error_code readError; // the file could not be read to its end before a hit
 };
 
 // The first line, in file order, that holds `fragment`: a content line of a
@@ -86,8 +104,5 @@ struct SearchResult {
 // date in `year` is passed over. An empty fragment is never found.
 SearchResult ScanSearch(const std::string& path, std::string_view fragment, std::string_view year);
 SearchResult ScanSearch(LineReader& reader, std::string_view fragment, std::string_view year);
-
-// Characters [first, first + count) of a line, 1-based, cut short at its end.
-std::string_view Chars(std::string_view line, std::size_t first, std::size_t count) noexcept;
 
 } // namespace tervalia

@@ -16,6 +16,8 @@
 namespace tervalia {
 namespace {
 
+using record::kDataFileName;
+
 struct Descriptor {
     explicit Descriptor(int opened) : fd(opened) {}
     ~Descriptor()
@@ -27,11 +29,6 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
     const int fd;
 };
-
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 std::error_code CopyAll(int from, int to)
 {
@@ -55,7 +52,7 @@ int CreateUnique(int dir, std::string& name)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".Dorvanta.dat." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".new";
+        name = "." + std::string(kDataFileName) + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".new";
         const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;

@@ -25,7 +25,7 @@ namespace {
 const std::string kNote = "*C08.03 \xca\xf3\xef\xe8\xf2\xfc \xf6\xe2\xe5\xf2\xfb\r\n\xe8 \xf2\xee\xf0\xf2";
 const std::string kEncoded = EncodeLine(kNote) + "\r\n";
 // The longest note line the window and the tool write.
-const std::string kLongestNote = ComposeNoteLine("08.03", std::string(kNoteTextLimit, 'x'));
+const std::string kLongestNote = ComposeNoteLine("08.03", std::string(record::kNoteTextLimit, 'x'));
 
 struct Tail {
     const char* name;

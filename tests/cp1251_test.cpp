@@ -40,13 +40,11 @@ INSTANTIATE_TEST_SUITE_P(Letters, Cp1251Letters, testing::Values(
     Letter{"Тервалия", "\xd2\xe5\xf0\xe2\xe0\xeb\xe8\xff"}, Letter{"ёЁ", "\xb8\xa8"},
     Letter{"«№\u00a0—…»", "\xab\xb9\xa0\x97\x85\xbb"}, Letter{"€", "\x88"}));
 
-TEST(Cp1251, ACharacterWithoutAFormIsReportedWhereItStands)
+// Wherever it stands, a character without a form leaves the whole text unencoded.
+TEST(Cp1251, ACharacterWithoutAFormGivesNoBytes)
 {
-    for (const auto& [text, index] : {std::pair{QStringLiteral("ab→c"), 2}, std::pair{QStringLiteral("x😀"), 1},
-                                      std::pair{QStringLiteral("−1"), 0}, std::pair{QStringLiteral("a\u0301"), 1}}) {
-        qsizetype bad = -1;
-        EXPECT_EQ(cp1251::FromUnicode(text, &bad), std::nullopt) << text.toStdString();
-        EXPECT_EQ(bad, index) << text.toStdString();
+    for (const QString& text : {QStringLiteral("ab→c"), QStringLiteral("x😀"), QStringLiteral("−1"), QStringLiteral("a\u0301")}) {
+        EXPECT_EQ(cp1251::FromUnicode(text), std::nullopt) << text.toStdString();
         EXPECT_FALSE(cp1251::CanEncode(text));
     }
 }

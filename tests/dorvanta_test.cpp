@@ -126,7 +126,11 @@ TEST(DorvantaShow, PrintsThePageInSectionOrder)
     testsupport::WriteDataFile(dir.File("d.dat"), lines);
     const auto ran = RunIn(dir, kTool + " show d.dat 01.01");
     EXPECT_EQ(ran.status, 0) << ran.err;
-    EXPECT_EQ(ran.out, "celebrations\tНовый год\n"
+    EXPECT_EQ(ran.out, "year\t2010\n"
+                       "day\t1\tred\n"
+                       "month\tЯнварь\n"
+                       "weekday\tПятница\n"
+                       "celebrations\tНовый год\n"
                        "celebrations\tНовогодние каникулы\n"
                        "namedays\tИлья, Пётр\n"
                        "humour\t— Что подарить программисту?\n"
@@ -147,7 +151,7 @@ TEST(DorvantaShow, SaysWhenTheDayIsNotDescribedOrALineIsBad)
     WriteBytes(dir.File("d.dat"), testsupport::ReadBytes(dir.File("d.dat")) + "Zm9\r\n");
     ran = RunIn(dir, kTool + " show d.dat 01.01");
     EXPECT_EQ(ran.status, 1);
-    EXPECT_EQ(ran.out, "celebrations\tНовый год\n");
+    EXPECT_EQ(ran.out, "year\t2010\nday\t1\tred\nmonth\tЯнварь\nweekday\tПятница\ncelebrations\tНовый год\n");
     EXPECT_EQ(ran.err, "d.dat:4: Uneven size in DecodeToStream.\n");
 }
 

@@ -18,7 +18,6 @@ public:
     void setSource(const QString& path);
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
-    const QImage& image() const { return image_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

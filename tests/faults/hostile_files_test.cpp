@@ -188,7 +188,8 @@ TEST(LongLine, TheDayPageDoesNotHoldALineItDoesNotShow)
     TempDir dir;
     faults::WriteWithALongLine(dir.File("Dorvanta.dat"), kLongLine);
     const long peak = PeakMiB(dir, kBounded + kTool + " show Dorvanta.dat 08.03");
-    EXPECT_EQ(testsupport::ReadBytes(dir.File(".out")), "celebrations\tМеждународный женский день\nsun\t07:20 18:25 11:05\n"
+    EXPECT_EQ(testsupport::ReadBytes(dir.File(".out")), "year\t2010\nday\t8\tred\nmonth\tМарт\nweekday\tПонедельник\n"
+                                                        "celebrations\tМеждународный женский день\nsun\t07:20 18:25 11:05\n"
                                                         "note\t Купить цветы\nnote\t После длинной строки\n");
     RecordProperty("peak_mib", static_cast<int>(peak));
     EXPECT_LT(peak, kBoundMiB) << "MiB at the peak";

@@ -5,6 +5,7 @@
 
 #include "DataErrors.h"
 #include "DataFile.h"
+#include "Dates.h"
 #include "FuzzFile.h"
 #include "Notes.h"
 #include "Scans.h"

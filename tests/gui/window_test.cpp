@@ -172,7 +172,14 @@ private slots:
         QFETCH(QString, date);
         CalendarWindow window(Date{2010, 1, 1});
         window->ShowDate(date.toStdString());
-        QStringList fromWindow;
+        // The heading, with the colours as the tool marks them.
+        const auto red = [&](const char* panel) {
+            return FontColor(window, panel) == looks::kRed ? QStringLiteral("\tred") : QString();
+        };
+        QStringList fromWindow{QStringLiteral("year\t") + window.TextOf("Panel7"),
+                               QStringLiteral("day\t") + window.TextOf("Panel2") + red("Panel2"),
+                               QStringLiteral("month\t") + window.TextOf("Panel3"),
+                               QStringLiteral("weekday\t") + window.TextOf("Panel1") + red("Panel1")};
         for (const auto& [section, pane] : {std::pair{"celebrations", "Memo6"}, std::pair{"namedays", "Memo5"},
                                             std::pair{"humour", "Memo1"}, std::pair{"technology", "Memo2"},
                                             std::pair{"note", "Memo3"}}) {

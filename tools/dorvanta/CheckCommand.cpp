@@ -8,6 +8,7 @@
 #include "Dates.h"
 #include "Input.h"
 #include "Output.h"
+#include "RecordFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +24,9 @@ using namespace tervalia;
 namespace dorvanta {
 namespace {
 
-constexpr int kYear = 2010;
-constexpr std::string_view kEndLine = "*D00.00";
+using record::kEndLine;
+using record::kYear;
+using record::Section;
 
 // Memo6 and Memo5 are 201 x 89 pixels in 11-pixel PT Sans and cannot scroll: they show
 // five lines of 14 pixels, and a line holds 28 to 34 characters of ordinary Russian text
@@ -33,8 +35,18 @@ constexpr std::string_view kEndLine = "*D00.00";
 constexpr std::size_t kPaneColumns = 28;
 constexpr std::size_t kPaneLines = 5;
 
-enum Section { kCelebrations, kNameDays, kHumour, kTechnology, kSun, kSections };
-constexpr const char* kSectionNames[kSections] = {"celebrations", "name-day", "humour", "technology", "sun"};
+constexpr Section kCelebrations = Section::Celebrations, kNameDays = Section::NameDays, kHumour = Section::Humour,
+                  kTechnology = Section::Technology, kSun = Section::Sun;
+
+// Something kept for each section of a record.
+template <class T>
+struct PerSection {
+    std::array<T, record::kSectionCount> items{};
+    T& operator[](Section section) { return items[static_cast<std::size_t>(section)]; }
+    const T& operator[](Section section) const { return items[static_cast<std::size_t>(section)]; }
+};
+
+const PerSection<const char*> kSectionNames{{"celebrations", "name-day", "humour", "technology", "sun"}};
 
 struct Finding {
     std::size_t line; // 0: the file as a whole
@@ -54,8 +66,8 @@ constexpr std::size_t kLongLineKept = 64 * 1024;
 struct Record {
     std::size_t line = 0;
     std::string date; // "DD.MM: ", empty when the header names no date
-    std::array<std::vector<Numbered>, kSections> sections;
-    std::array<std::size_t, kSections> opened{}; // the line that opened each section, 0 when none did
+    PerSection<std::vector<Numbered>> sections;
+    PerSection<std::size_t> opened; // the line that opened each section, 0 when none did
 };
 
 // A line's text in quotes, its start only when it is long: a finding is one line to read.
@@ -124,30 +136,17 @@ std::size_t WrappedLines(std::string_view text, std::size_t columns)
     return lines;
 }
 
-std::optional<Section> SectionOfTag(std::string_view tag)
-{
-    if (tag == "*I")
-        return kNameDays;
-    if (tag == "*A")
-        return kHumour;
-    if (tag == "*T")
-        return kTechnology;
-    if (tag == "*H")
-        return kSun;
-    return std::nullopt;
-}
-
 class Checker {
 public:
     void Take(std::size_t line, const std::string& text, bool cut)
     {
-        const std::string_view tag = std::string_view(text).substr(0, 2);
+        const std::string_view tag = record::TagOf(text);
         if (endLine_) {
-            if (tag != "*C")
+            if (tag != record::kNoteTag)
                 Problem(line, "after the end line only note lines may stand, not " + Quoted(text));
             return;
         }
-        if (tag == "*D") {
+        if (tag == record::kHeaderTag) {
             CloseRecord();
             if (text == kEndLine)
                 endLine_ = line;
@@ -157,16 +156,17 @@ public:
         }
         if (!record_) // lines before the first header belong to no day; no reader shows them
             return;
-        if (const auto section = SectionOfTag(tag)) {
+        if (const auto section = record::SectionOfTag(tag)) {
             section_ = *section;
             if (!record_->opened[section_])
                 record_->opened[section_] = line;
-            if (text.size() > 2)
+            if (text.size() > record::kTagSize)
                 Problem(line, record_->date + "the text after the tag " + std::string(tag) + " is shown nowhere");
             return;
         }
-        if (tag == "*C")
-            Problem(line, record_->date + "a content line begins with the note tag *C: " + Quoted(text));
+        if (tag == record::kNoteTag)
+            Problem(line, record_->date + "a content line begins with the note tag " + std::string(record::kNoteTag) +
+                              ": " + Quoted(text));
         record_->sections[section_].push_back({line, text, cut});
     }
 
@@ -216,11 +216,10 @@ private:
         record_->line = line;
         record_->opened[kCelebrations] = line;
         section_ = kCelebrations;
-        const bool shaped = header.size() >= 7 && header[4] == '.' && Digit(header[2]) >= 0 &&
-                            Digit(header[3]) >= 0 && Digit(header[5]) >= 0 && Digit(header[6]) >= 0;
-        const int month = shaped ? Digit(header[2]) * 10 + Digit(header[3]) : 0;
-        const int day = shaped ? Digit(header[5]) * 10 + Digit(header[6]) : 0;
-        if (!shaped || !IsValidDate(kYear, month, day)) {
+        const auto fields = record::HeaderDateOf(header);
+        const int month = fields ? fields->month : 0;
+        const int day = fields ? fields->day : 0;
+        if (!fields || !IsValidDate(kYear, month, day)) {
             Problem(line, "header line " + Quoted(header) + " is not *DMM.DD with a date of 2010");
             return;
         }
@@ -287,17 +286,8 @@ std::string Count(std::size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-} // namespace
-
-int Check(const Args& args)
+int CheckFile(LineReader& reader, const std::string& path)
 {
-    if (args.operands.size() != 1)
-        return Usage(args, "takes one file");
-    Input input(args.operands[0]);
-    if (!input.Opened())
-        return kFailed;
-    LineReader& reader = input.Reader();
-    const std::string& path = input.Name();
     Checker checker;
     // Of a line too long to hold, its start is enough: no pane shows more of it.
     PieceText longLine(kLongLineKept);
@@ -347,6 +337,13 @@ int Check(const Args& args)
     else
         PutLine(path + ": clean: no problems, no warnings");
     return problems == 0 ? kOk : kFailed;
+}
+
+} // namespace
+
+int Check(const Args& args)
+{
+    return WithOneFile(args, CheckFile);
 }
 
 } // namespace dorvanta

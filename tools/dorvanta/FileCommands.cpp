@@ -79,8 +79,7 @@ public:
             return;
         }
         if (exists_ && !S_ISREG(target_.st_mode)) {
-            error_ = S_ISDIR(target_.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                              : make_error_code(DataErrc::NotRegularFile);
+            error_ = NotAFileError(target_);
             return;
         }
         if (exists_ && target_.st_nlink > 1) {
@@ -203,9 +202,7 @@ bool EncodeUtf8Lines(LineReader& reader, LineWriter& writer, const std::string& 
 // place only when all went well.
 int EncodeFile(const std::string& source, const std::string& target, bool utf8)
 {
-    struct stat from {}, to {};
-    if (source != "-" && target != "-" && ::stat(source.c_str(), &from) == 0 &&
-        ::stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino) {
+    if (source != "-" && target != "-" && NameOneFile(source, target)) {
         Complain(Describe(target, make_error_code(DataErrc::SameFile)));
         return kFailed;
     }
@@ -284,8 +281,8 @@ int Convert(const Args& args)
 {
     if (args.operands.size() > 2)
         return Usage(args, "takes at most two files");
-    return EncodeFile(args.operands.size() > 0 ? args.operands[0] : "Dorvanta.txt",
-                      args.operands.size() > 1 ? args.operands[1] : "Dorvanta.ddt", false);
+    return EncodeFile(args.operands.size() > 0 ? args.operands[0] : record::kSourceFileName,
+                      args.operands.size() > 1 ? args.operands[1] : record::kOutputFileName, false);
 }
 
 int Encode(const Args& args)
@@ -296,15 +293,10 @@ int Encode(const Args& args)
                       !args.Has("--cp1251"));
 }
 
-int Decode(const Args& args)
+namespace {
+
+int DecodeFile(LineReader& reader, const std::string& path)
 {
-    if (args.operands.size() != 1)
-        return Usage(args, "takes one file");
-    Input input(args.operands[0]);
-    if (!input.Opened())
-        return kFailed;
-    LineReader& reader = input.Reader();
-    const std::string& path = input.Name();
     std::string decoded;
     PieceText text(0);
     HeldLine held;
@@ -353,6 +345,13 @@ int Decode(const Args& args)
         break;
     }
     return outcome == kGood ? kOk : kFailed;
+}
+
+} // namespace
+
+int Decode(const Args& args)
+{
+    return WithOneFile(args, DecodeFile);
 }
 
 } // namespace dorvanta

@@ -2,6 +2,7 @@
 // What a command reads: a file named on the command line, or a pipe it was given, read
 // once from its start ("-" for standard input, /dev/stdin, the /dev/fd/N of <(command)).
 
+#include "Commands.h"
 #include "LineReader.h"
 
 #include <string>
@@ -26,5 +27,18 @@ private:
     int stream_ = -1; // a stream this input opened itself and closes
     tervalia::LineReader reader_;
 };
+
+// A command that reads one file: says what is wrong with the arguments or the file, or
+// runs `read` on it with the file's name as messages give it.
+template <class Read>
+int WithOneFile(const Args& args, Read read)
+{
+    if (args.operands.size() != 1)
+        return Usage(args, "takes one file");
+    Input input(args.operands[0]);
+    if (!input.Opened())
+        return kFailed;
+    return read(input.Reader(), input.Name());
+}
 
 } // namespace dorvanta

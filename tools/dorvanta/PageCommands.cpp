@@ -7,6 +7,8 @@
 #include "Input.h"
 #include "Notes.h"
 #include "Output.h"
+#include "PageHeading.h"
+#include "RecordFormat.h"
 #include "Scans.h"
 #include "Windows1251.h"
 
@@ -15,31 +17,19 @@ using namespace tervalia;
 namespace dorvanta {
 namespace {
 
-constexpr const char* kPageYear = "2010";
-
 bool Put(const char* section, std::string_view text)
 {
     return PutLine(std::string(section) + "\t" + PrintableLine(text));
 }
 
 // A page or a search that ended early: a bad line, or a file not read to its end.
-bool Failed(const std::string& path, const std::optional<DecodeError>& error, std::error_code readError)
+bool Failed(const std::string& path, const ScanStop& stop)
 {
-    if (readError)
-        Complain(Describe(path, readError));
-    else if (error)
-        ReportBadLine(path, *error);
-    return readError || error;
-}
-
-// A day of 2010 written DD.MM, with digits only.
-bool IsDayOf2010(const std::string& dayMonth)
-{
-    const auto digits = [&](std::size_t at) {
-        const char a = dayMonth[at], b = dayMonth[at + 1];
-        return a >= '0' && a <= '9' && b >= '0' && b <= '9' ? (a - '0') * 10 + (b - '0') : -1;
-    };
-    return dayMonth.size() == 5 && dayMonth[2] == '.' && IsValidDate(2010, digits(3), digits(0));
+    if (stop.readError)
+        Complain(Describe(path, stop.readError));
+    else if (stop.error)
+        ReportBadLine(path, *stop.error);
+    return stop.Stopped();
 }
 
 } // namespace
@@ -49,7 +39,7 @@ int Show(const Args& args)
     if (args.operands.size() != 2)
         return Usage(args, "takes a file and a day DD.MM");
     const std::string dayMonth = args.Text(1);
-    if (!IsDayOf2010(dayMonth))
+    if (!ParseDayMonth(dayMonth, record::kYear))
         return Usage(args, "the day is written DD.MM and is a day of 2010, not '" + dayMonth + "'");
     // The window takes a file it cannot read for an empty one; the tool says so instead.
     Input input(args.operands[0]);
@@ -57,7 +47,16 @@ int Show(const Args& args)
         return kFailed;
     const std::string& path = input.Name();
 
-    const DayPage page = ScanDay(input.Reader(), dayMonth.substr(0, 2), dayMonth.substr(3, 2));
+    // The heading first, as the window puts it on the page before it reads the file.
+    const std::string date = dayMonth + "." + std::string(record::kYearText);
+    PageHeading heading;
+    FillHeading(date, heading);
+    PutLine("year\t" + std::string(heading.year));
+    PutLine("day\t" + heading.day + (heading.dayRed ? "\tred" : ""));
+    PutLine("month\t" + std::string(heading.month));
+    PutLine("weekday\t" + std::string(heading.weekday) + (heading.weekdayRed ? "\tred" : ""));
+
+    const DayPage page = ScanDay(input.Reader(), DayOf(date), MonthOf(date));
     const std::pair<const char*, const std::vector<std::string>*> sections[] = {
         {"celebrations", &page.celebrations}, {"namedays", &page.nameDays},
         {"humour", &page.humour},             {"technology", &page.technology},
@@ -69,10 +68,10 @@ int Show(const Args& args)
         Put("sun", page.sun->sunrise + " " + page.sun->sunset + " " + page.sun->length);
     for (const std::string& note : page.notes)
         Put("note", note);
-    if (Failed(path, page.error, page.readError))
+    if (Failed(path, page))
         return kFailed;
     if (!page.found) {
-        Say("Такой день в календаре не описан!");
+        Say(kDayNotDescribedText);
         return kNotFound;
     }
     return kOk;
@@ -91,16 +90,16 @@ int Search(const Args& args)
     const std::string& path = input.Name();
 
     // Trimmed as the window trims what is typed into its search field.
-    const SearchResult result = ScanSearch(input.Reader(), std::string(TrimControl(*fragment)), kPageYear);
-    if (Failed(path, result.error, result.readError))
+    const SearchResult result = ScanSearch(input.Reader(), std::string(TrimControl(*fragment)), record::kYearText);
+    if (Failed(path, result))
         return kFailed;
     if (!result.hit) {
-        Say("Фрагмент не найден!");
+        Say(kFragmentNotFoundText);
         return kNotFound;
     }
     std::string date;
     try {
-        date = DateToStr(StrToDate(result.hit->day + "." + result.hit->month + "." + kPageYear)).substr(0, 5);
+        date = DateToStr(StrToDate(result.hit->day + "." + result.hit->month + "." + std::string(record::kYearText))).substr(0, 5);
     } catch (const ConversionError& error) {
         Complain(windows1251::ToUtf8(error.what()));
         return kFailed;
@@ -117,7 +116,7 @@ int Note(const Args& args)
         return Usage(args, "takes a file, a day DD.MM and a text");
     const std::string& path = args.operands[0];
     const std::string entry = args.Text(1);
-    if (entry.size() != 5)
+    if (entry.size() != record::kEntrySize)
         return Usage(args, "the day is written DD.MM, as the date field holds it");
     // A line break typed into the note field is CR LF.
     std::string typed;
@@ -127,8 +126,9 @@ int Note(const Args& args)
         typed += c;
     }
     const auto text = windows1251::FromUtf8(typed);
-    if (text && text->size() > kNoteTextLimit)
-        return Usage(args, "the note field takes at most 128 characters, a line break counting two");
+    if (text && text->size() > record::kNoteTextLimit)
+        return Usage(args, "the note field takes at most " + std::to_string(record::kNoteTextLimit) +
+                                " characters, a line break counting two");
 
     const auto refuse = [](std::string_view message, int status = kFailed) {
         Say(message);

@@ -64,8 +64,10 @@ const Command kCommands[] = {
     {"show", dorvanta::Show, {},
      "Usage: dorvanta show FILE DD.MM\n"
      "Prints the page of a day of 2010 as the window shows it, one line each:\n"
-     "section<TAB>text, the sections being celebrations, namedays, humour, technology, sun\n"
-     "and note. Exit 3 when the day is not described.\n"},
+     "section<TAB>text. First the heading: year, day, month and weekday, the day and the\n"
+     "weekday followed by <TAB>red when the window shows them red; then the sections\n"
+     "celebrations, namedays, humour, technology, sun and note. Exit 3 when the day is not\n"
+     "described.\n"},
     {"search", dorvanta::Search, {"--line"},
      "Usage: dorvanta search [--line] FILE TEXT\n"
      "Prints the day (DD.MM) the window's search opens for TEXT, trimmed as the window trims\n"

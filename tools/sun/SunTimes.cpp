@@ -1,6 +1,7 @@
 #include "SunTimes.h"
 
 #include "Dates.h"
+#include "RecordFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,19 +129,14 @@ long WrapIntoDay(long minutes)
     return wrapped < 0 ? wrapped + 1440 : wrapped;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// "*Dmm.dd" gives month and day; anything else is not a header we can read.
+// "*Dmm.dd" alone gives month and day; anything else is not a header we can read.
 bool ParseDayHeader(std::string_view line, int& month, int& day)
 {
-    if (line.size() != 7 || line[4] != '.' || !IsDigit(line[2]) || !IsDigit(line[3]) ||
-        !IsDigit(line[5]) || !IsDigit(line[6]))
+    const auto fields = record::HeaderDateOf(line);
+    if (line.size() != 7 || !fields)
         return false;
-    month = (line[2] - '0') * 10 + (line[3] - '0');
-    day = (line[5] - '0') * 10 + (line[6] - '0');
+    month = fields->month;
+    day = fields->day;
     return true;
 }
 
@@ -173,8 +169,8 @@ int MoscowUtcOffsetMinutes(int year, int month, int day)
     if (!IsValidDate(year, month, day))
         throw std::invalid_argument("no such date: " + std::to_string(year) + "-" +
                                     std::to_string(month) + "-" + std::to_string(day));
-    if (year != 2010)
-        throw std::out_of_range("Moscow's clock is known here for 2010 only, not " +
+    if (year != record::kYear)
+        throw std::out_of_range("Moscow's clock is known here for " + std::to_string(record::kYear) + " only, not " +
                                 std::to_string(year));
     const int monthDay = month * 100 + day;
     return monthDay >= 328 && monthDay < 1031 ? 240 : 180;
@@ -206,7 +202,8 @@ std::string RewriteSunSections(std::string_view text, int year, const SunLineSou
             } catch (const std::invalid_argument& e) {
                 throw ContentError(headerLine, e.what());
             }
-            out += "*H\n";
+            out += record::kSunTag;
+            out += '\n';
             out += sunLine;
             out += '\n';
         }
@@ -226,9 +223,10 @@ std::string RewriteSunSections(std::string_view text, int year, const SunLineSou
         if (line.find('\r') != std::string_view::npos)
             throw ContentError(lineNumber, "CR in the line; content files end lines with LF only");
 
-        if (line.starts_with("*D")) {
+        if (record::TagOf(line) == record::kHeaderTag) {
             closeRecord();
-            if (!line.starts_with("*D00")) {
+            // The end line and any other "*D00" close a record without opening one.
+            if (!line.starts_with(record::kEndLine.substr(0, 4))) {
                 if (!ParseDayHeader(line, month, day) || !IsValidDate(year, month, day))
                     throw ContentError(lineNumber, "not a day header of " +
                                                        std::to_string(year) + ": \"" +
@@ -236,7 +234,7 @@ std::string RewriteSunSections(std::string_view text, int year, const SunLineSou
                 inRecord = true;
                 headerLine = lineNumber;
             }
-        } else if (inRecord && line.starts_with("*H")) {
+        } else if (inRecord && record::TagOf(line) == record::kSunTag) {
             // Content never begins with '*', so even a "*H" with something after it is the
             // old tag; its section goes, whatever it holds.
             inSunSection = true;

@@ -3,6 +3,7 @@
 // Each file is rewritten through a temporary file beside it and a rename, so a build
 // reading the content at the same time sees the old file or the new one, never half.
 
+#include "RecordFormat.h"
 #include "SunTimes.h"
 
 #include <cerrno>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int kYear = 2010;
+using tervalia::record::kYear;
 
 void Usage(std::ostream& out)
 {

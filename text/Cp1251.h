@@ -15,9 +15,8 @@ namespace tervalia::cp1251 {
 
 QString ToUnicode(std::string_view bytes);
 
-// The bytes of `text`, or nothing when one of its characters has no Windows-1251
-// form; then `firstBad` (when given) gets that character's index in `text`.
-std::optional<std::string> FromUnicode(QStringView text, qsizetype* firstBad = nullptr);
+// The bytes of `text`, or nothing when one of its characters has no Windows-1251 form.
+std::optional<std::string> FromUnicode(QStringView text);
 
 // Whether every character of `text` has a Windows-1251 form.
 bool CanEncode(QStringView text);

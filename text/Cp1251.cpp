@@ -14,18 +14,15 @@ QString ToUnicode(std::string_view bytes)
     return text;
 }
 
-std::optional<std::string> FromUnicode(QStringView text, qsizetype* firstBad)
+std::optional<std::string> FromUnicode(QStringView text)
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         // A surrogate has no byte: no character beyond U+FFFF has one.
         const auto byte = windows1251::ByteOf(text[i].unicode());
-        if (!byte) {
-            if (firstBad)
-                *firstBad = i;
+        if (!byte)
             return std::nullopt;
-        }
         bytes += *byte;
     }
     return bytes;
