@@ -5,6 +5,7 @@
 #include "Scans.h"
 #include "support/CaseName.h"
 #include "support/DataFiles.h"
+#include "support/ReaderHooks.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -176,10 +177,9 @@ TEST_P(LastLine, ANoteStillBeingWrittenIsNotThereYet)
     const auto line = [](const std::string& logical) { return EncodeLine(logical) + "\r\n"; };
     testsupport::WriteBytes(path, line("*D03.08 x") + line("*D00.00") + line("*C08.03 before") + GetParam().tail);
     for (const std::size_t width : {std::size_t{0}, std::size_t{8}}) {
-        LineReader::SetBufferSizeForTests(width);
+        const testsupport::ReaderHooks hooks(width);
         const DayPage page = ScanDay(path, "08", "03");
         const SearchResult search = ScanSearch(path, "after", "2010");
-        LineReader::SetBufferSizeForTests(0);
         EXPECT_EQ(page.notes, GetParam().notes) << width;
         EXPECT_EQ(page.error.has_value(), GetParam().error) << width;
         EXPECT_EQ(search.error.has_value(), GetParam().error) << width;
@@ -213,9 +213,8 @@ TEST(DayScanFile, LinesInPiecesShorterThanAGroupReadAsWhole)
         bytes += "\r\n";
     }
     testsupport::WriteBytes(path, bytes);
-    LineReader::SetBufferSizeForTests(8);
+    const testsupport::ReaderHooks hooks(8);
     const DayPage page = ScanDay(path, "08", "03");
-    LineReader::SetBufferSizeForTests(0);
     ASSERT_TRUE(page.found && page.recordRead && !page.error);
     EXPECT_EQ(page.technology, Lines{"tip"});
     EXPECT_EQ(page.notes, Lines{" note"});
@@ -298,9 +297,8 @@ TEST_P(SearchInALongLine, FindsWhatTheWholeLineHolds)
     TempDir dir;
     const std::string path = dir.File("d");
     testsupport::WriteBytes(path, EncodeLine("*D03.08") + "\r\n" + EncodeLine(GetParam().line) + "\r\n");
-    LineReader::SetBufferSizeForTests(4096);
+    const testsupport::ReaderHooks hooks(4096);
     const SearchResult result = ScanSearch(path, GetParam().fragment, "2010");
-    LineReader::SetBufferSizeForTests(0);
     EXPECT_FALSE(result.error);
     ASSERT_EQ(result.hit.has_value(), GetParam().found);
     if (result.hit) {
@@ -357,14 +355,11 @@ TEST(ScanFile, AFileCutWhileReadEndsWithTheShrinking)
             ASSERT_EQ(::truncate(path.c_str(), 4096), 0);
         }
     };
-    LineReader::SetBufferSizeForTests(64 * 1024);
-    LineReader::SetFillHookForTests(cutOnTheSecondFill);
+    const testsupport::ReaderHooks hooks(64 * 1024, cutOnTheSecondFill);
     const DayPage page = ScanDay(path, "08", "03");
     fills = 0;
     WriteDataFile(path, lines);
     const SearchResult search = ScanSearch(path, Cp("нигде нет"), "2010");
-    LineReader::SetFillHookForTests({});
-    LineReader::SetBufferSizeForTests(0);
 
     EXPECT_EQ(page.readError, make_error_code(DataErrc::FileShrank));
     EXPECT_LT(page.notes.size(), 20000u);

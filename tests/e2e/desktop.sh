@@ -16,40 +16,22 @@ done
 # xprop prints the texts it reads in the characters of its locale.
 export LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 xvfb= wm= pid=
 cleanup() {
-  set +e
   [ -n "$pid" ] && stop
   [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm"
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/log" >&2 2>/dev/null || true
-  exit 1
-}
+explain() { cat "$work/log"; }
 
 # A display of its own, of a known size.
 . "$tools/own-display.sh"
 own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
-
-# Waits up to 30 s for a command to print something; prints it.
-wait_for() {
-  local out i
-  for i in $(seq 300); do
-    out=$("$@" 2>/dev/null || true)
-    [ -n "$out" ] && { echo "$out"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+poll wm_up || fail "openbox did not start"
 
 start() { # LOCALE: the program on 8 March 2010 in the work folder
   (cd "$work" && LC_ALL=$1 exec "$program" --folder . --date 08.03 >"$work/log" 2>&1) &

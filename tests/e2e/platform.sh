@@ -13,13 +13,12 @@ plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -p
 [ -e "$plugins/libqwayland-generic.so" ] ||
   echo "NOTE: Qt's Wayland plugin (qt6-wayland) is not installed, so Qt could not have chosen it anyway"
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null; }
+explain() { cat "$work/log"; }
 cd "$work"
 "$dorvanta" encode "$fixture" Dorvanta.dat
-fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
 
 # Starts the program in a Wayland session on 8 March 2010; prints the platform plugins
 # it loaded once one of them is in, and whether its window is on the X display.
@@ -27,21 +26,13 @@ run() {
   env "$@" WAYLAND_DISPLAY=wayland-tervalia-test XDG_SESSION_TYPE=wayland \
     "$program" --folder . --date 08.03 >"$work/log" 2>&1 &
   pid=$!
-  local loaded='' on_x=no
-  for _ in $(seq 300); do
-    loaded=$(grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ' || true)
-    if [ -n "$loaded" ]; then
-      # Only an xcb window can reach the X display; there it must come up.
-      if [[ $loaded == *libqxcb* ]]; then
-        for _ in $(seq 300); do
-          xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && { on_x=yes; break; }
-          sleep 0.1
-        done
-      fi
-      break
-    fi
-    sleep 0.1
-  done
+  local loaded on_x=no
+  plugins() { grep -o 'platforms/libq[a-z-]*' "/proc/$pid/maps" | sort -u | tr '\n' ' '; }
+  loaded=$(wait_for plugins) || true
+  # Only an xcb window can reach the X display; there it must come up.
+  if [[ $loaded == *libqxcb* ]]; then
+    poll xdotool search --onlyvisible --pid "$pid" --name '^Тервалия $' >/dev/null 2>&1 && on_x=yes
+  fi
   kill -0 "$pid" 2>/dev/null || fail "the program did not run"
   kill "$pid"
   wait "$pid" 2>/dev/null || true

@@ -17,14 +17,9 @@ done
 [ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
   { echo "SKIP: at-spi2-core is not installed (tools/install-deps installs it)"; exit 77; }
 
-work=$(mktemp -d)
+. "$here/../lib.sh"
 xvfb=
-cleanup() {
-  set +e
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"; }
 
 {
   printf '%s\n' '*D03.06' 'Суббота в марте' '*I' 'Тимофей' '*A' 'Шутка субботы' '*T' 'Совет субботы' \
@@ -34,7 +29,7 @@ trap cleanup EXIT
 "$dorvanta" encode "$work/calendar.txt" "$work/Dorvanta.dat"
 
 . "$here/../../tools/own-display.sh"
-own_display "$work/display" 1280x1024 || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
 unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export LC_ALL=C.UTF-8 PYTHONIOENCODING=utf-8
 dbus-run-session -- /usr/bin/python3 "$here/screen_reader.py" "$program" "$work" 2> >(grep -v 'dbus-daemon\|SpiRegistry' >&2)

@@ -13,63 +13,43 @@ program=$1 dorvanta=$2 fixture=$3 scenario=$4
 
 [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || exit 77
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
+cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null; }
 cd "$work"
 
-fail() {
-  echo "FAIL: $*" >&2
-  echo "program ${pid:-?}; its output:" >&2
-  cat "$work/log" >&2 2>/dev/null || true
-  echo "windows named Тервалия on $DISPLAY:" >&2
-  xdotool search --onlyvisible --name 'Тервалия' getwindowpid %@ >&2 2>/dev/null || true
-  exit 1
+explain() {
+  echo "program ${pid:-?}; its output:"
+  cat "$work/log" 2>/dev/null || true
+  echo "windows named Тервалия on $DISPLAY:"
+  xdotool search --onlyvisible --name 'Тервалия' getwindowpid %@ 2>/dev/null || true
 }
 visible() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1; }
 box() { visible '^Тервалия$'; }
 window() { visible '^Тервалия $'; }
 
-# Waits up to 30 s for a command to print something (CI machines can be slow).
-wait_for() {
-  local what=$1 i
-  for i in $(seq 300); do
-    [ -n "$($what)" ] && return 0
-    sleep 0.1
-  done
-  fail "no $what appeared"
-}
+appears() { wait_for "$1" >/dev/null || fail "no $1 appeared"; }
 
 # Answers the message box on screen; $1 says whether the window must be up by then.
 answer() {
-  wait_for box
+  appears box
   if [ "$1" = shown ]; then [ -n "$(window)" ] || fail "the window is not up at this message"
   else [ -z "$(window)" ] || fail "the window is up before this message"; fi
-  local id i
+  local id
   id=$(box)
   xdotool windowfocus --sync "$id" key Return
   # Gone before the next one is looked for, so that no box is answered twice.
-  for i in $(seq 300); do
-    [ "$(box)" != "$id" ] && return 0
-    sleep 0.1
-  done
-  fail "the message box did not go away"
+  gone() { [ "$(box)" != "$id" ]; }
+  poll gone || fail "the message box did not go away"
 }
 
 ends() {
-  local i status
-  for i in $(seq 300); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      status=0
-      wait "$pid" || status=$?
-      pid=
-      [ $status -eq 0 ] || fail "exit status $status"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end"
+  local status=0
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  poll ended || fail "the program did not end"
+  wait "$pid" || status=$?
+  pid=
+  [ $status -eq 0 ] || fail "exit status $status"
 }
 
 start() {
@@ -81,7 +61,7 @@ case $scenario in
 in-2010)
   "$dorvanta" encode "$fixture" Dorvanta.dat
   start --date 08.03
-  wait_for window
+  appears window
   sleep 1
   [ -z "$(box)" ] || fail "a message was shown"
   kill -0 "$pid" 2>/dev/null || fail "the program ended"

@@ -16,20 +16,13 @@ done
 [ -n "$(find /usr/lib -path '*/qt6/plugins/platformthemes/libqt6ct.so' -print -quit)" ] ||
   { echo "SKIP: qt6ct is not installed (tools/install-deps installs it)"; exit 77; }
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 xvfb= pid=
 cleanup() {
-  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/log" >&2 2>/dev/null || true
-  exit 1
-}
+explain() { cat "$work/log"; }
 
 . "$tools/own-display.sh"
 own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
@@ -39,17 +32,14 @@ printf '[Fonts]\ngeneral="DejaVu Serif,14,-1,5,700,0,0,0,0,0,0,0,0,0,0,1"\n' >"$
 
 # grab NAME [VARIABLE=VALUE...]: the window on 8 March 2010, to NAME.png, the caret of
 # the focused pane Memo5 (window columns 104 to 111 of its first line) blanked out.
+window() { xdotool search --onlyvisible --name '^Тервалия $' | head -n 1; }
 grab() {
   local name=$1 id=
   shift
   (cd "$work" && exec env -u QT_QPA_PLATFORMTHEME -u QT_QPA_PLATFORM LC_ALL=C.UTF-8 HOME="$work" "$@" \
     "$program" --folder . --date 08.03 >"$work/log" 2>&1) &
   pid=$!
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^Тервалия $' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window came up ($name)"
+  id=$(wait_for window) || fail "no window came up ($name)"
   # The theme applies its settings once the event loop runs.
   sleep 1
   /usr/bin/import -window "$id" "$work/$name.png"

@@ -15,21 +15,14 @@ for tool in Xvfb xdotool xwininfo wmctrl fluxbox icewm; do
 done
 export LC_ALL=C.UTF-8
 
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 xvfb= wm= pid=
 cleanup() {
-  set +e
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"
   [ -n "$wm" ] && stop_wm
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  cat "$work/log" >&2 2>/dev/null || true
-  exit 1
-}
+explain() { cat "$work/log"; }
 
 . "$tools/own-display.sh"
 own_display "$work/display" 1280x1024 || fail "Xvfb did not start"
@@ -44,6 +37,8 @@ stop_wm() {
   wm=
 }
 
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+window() { xdotool search --onlyvisible --name '^Тервалия $' | head -n 1; }
 size() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 # Waits up to 5 s for the client to be 700 x 583; prints its size.
 settles() {
@@ -60,15 +55,10 @@ for manager in fluxbox icewm; do
   HOME="$work/$manager" && mkdir -p "$HOME" && export HOME
   $manager >"$work/$manager.log" 2>&1 &
   wm=$!
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+  poll wm_up || true
   (cd "$work" && exec "$program" --folder . --date 08.03 >"$work/log" 2>&1) &
   pid=$!
-  id=
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --name '^Тервалия $' 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window came up under $manager"
+  id=$(wait_for window) || fail "no window came up under $manager"
   sleep 1
   requests=("wmctrl -i -r $id -b add,maximized_vert,maximized_horz" "wmctrl -i -r $id -b add,fullscreen"
             "wmctrl -i -r $id -e 0,10,10,1000,800")

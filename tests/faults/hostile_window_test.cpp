@@ -10,6 +10,7 @@
 #include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Privileges.h"
+#include "support/ReaderHooks.h"
 #include "support/Window.h"
 
 #include <QApplication>
@@ -282,8 +283,7 @@ private slots:
         window.TakeMessages();
         const QString shrank = QStringLiteral("Не удалось дочитать файл: файл Dorvanta.dat стал короче, пока его читали!");
         int fills = 0;
-        tervalia::LineReader::SetBufferSizeForTests(64 * 1024);
-        tervalia::LineReader::SetFillHookForTests([&] {
+        const testsupport::ReaderHooks hooks(64 * 1024, [&] {
             if (++fills == 2) {
                 QCOMPARE(::truncate(window.DataFile().c_str(), 8192), 0);
             }
@@ -293,8 +293,6 @@ private slots:
         fills = 0;
         WriteBytes(window.DataFile(), bytes);
         Search(window, QStringLiteral("нигде нет"));
-        tervalia::LineReader::SetFillHookForTests({});
-        tervalia::LineReader::SetBufferSizeForTests(0);
         const auto messages = window.Messages();
         QCOMPARE(messages.size(), 2);
         for (const auto& message : messages) {

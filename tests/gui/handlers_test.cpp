@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(window->isVisible(), !ends);
     }
 
-    // --- the day-month entry check, through go-to-date
+    // --- the day-month entry check, through go-to-date: a row of each outcome (the
+    // rules themselves, entry by entry, are notes_test's table)
 
     void goTo_data()
     {
@@ -127,11 +128,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString empty = QStringLiteral("Не введёна дата !");
         const QString invalid = QStringLiteral("Неверно задана дата !");
-        for (const char* entry : {"  .  ", "12.0 ", " 5.03"})
+        for (const char* entry : {"  .  ", " 5.03"})
             QTest::newRow(entry) << entry << empty << entry << "01.01.2010";
-        for (const char* entry : {"29.02", "30.02", "31.04", "31.06", "31.09", "31.11", "00.05", "32.01", "15.00", "15.13"})
+        for (const char* entry : {"29.02", "31.04"})
             QTest::newRow(entry) << entry << invalid << "  .  " << "01.01.2010";
-        for (const char* entry : {"28.02", "31.01", "31.07", "31.08", "31.12"})
+        for (const char* entry : {"28.02", "31.12"})
             QTest::newRow(entry) << entry << kNotDescribed << entry << QString(entry) + ".2010";
         QTest::newRow("08.03") << "08.03" << "" << "08.03" << "08.03.2010";
         QTest::newRow("12. 5") << "12. 5" << kNotDescribed << "12. 5" << "12. 5.2010";

@@ -13,15 +13,13 @@ for tool in xdotool flock; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no display"; exit 77; }
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 pid='' holder=''
 cleanup() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   [ -z "$holder" ] || kill "$holder" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
+explain() { cat "$work/log"; }
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 mkdir "$work/home"
@@ -30,13 +28,7 @@ env -u XDG_DATA_HOME HOME="$work/home" "$work/root/usr/bin/tervalia" >"$work/log
 pid=$!
 
 found() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1; }
-# Waits up to $2 tenths of a second for a window named $1 and prints its id.
-wait_for() {
-  local id=''
-  for _ in $(seq "$2"); do id=$(found "$1") && [ -n "$id" ] && { echo "$id"; return 0; }; sleep 0.1; done
-  return 1
-}
-window=$(wait_for '^Тервалия $' 300) || fail "the calendar's window did not appear"
+window=$(wait_for found '^Тервалия $') || fail "the calendar's window did not appear"
 sleep 1
 for name in LD_PRELOAD FAKETIME; do
   ! tr '\0' '\n' <"/proc/$pid/environ" | grep -q "^$name=" || fail "the program's environment holds $name"
@@ -58,15 +50,15 @@ xdotool type --delay 50 'busy'
 for attempt in first second; do
   started=$(date +%s%N)
   click 581 493
-  box=$(wait_for '^Тервалия$' 300) || fail "the $attempt note brought no message"
+  box=$(wait_for found '^Тервалия$') || fail "the $attempt note brought no message"
   waited=$((($(date +%s%N) - started) / 1000000))
   echo "the $attempt note was answered after $waited ms"
   # The appender waits 3 s; a start on a faked clock never stopped waiting.
   [ "$waited" -lt 8000 ] || fail "the $attempt note waited $waited ms for the lock"
   cmp -s "$work/before" "$calendar" || fail "the note was written while another program held the lock"
   xdotool windowfocus --sync "$box" key Return
-  for _ in $(seq 100); do [ "$(found '^Тервалия$')" != "$box" ] && break; sleep 0.1; done
-  [ "$(found '^Тервалия$')" != "$box" ] || fail "the message did not go away"
+  gone() { [ "$(found '^Тервалия$')" != "$box" ]; }
+  poll gone || fail "the message did not go away"
 done
 kill -0 "$pid" 2>/dev/null || fail "the program ended"
 echo "busy note: refused in time, twice, with the window still answering"

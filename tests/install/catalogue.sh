@@ -9,9 +9,7 @@ set -euo pipefail
 build=$1
 
 appstreamcli compose --help >/dev/null 2>&1 || { echo "SKIP: appstreamcli compose is not installed"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../lib.sh"
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 appstreamcli compose --no-net --no-color --origin=tervalia --result-root="$work/out" "$work/root" ||

@@ -14,11 +14,10 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v stra
   echo "SKIP: needs a display, xdotool and strace"
   exit 77
 fi
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 pid=
-cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work/err" >&2 2>/dev/null || true; exit 1; }
+cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
+explain() { cat "$work/err"; }
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 program=$work/root/usr/bin/tervalia pristine=$work/root/usr/share/tervalia/Dorvanta.dat
@@ -90,8 +89,7 @@ refused() {
   : >"$work/err"
   "$@" 2>"$work/err" &
   pid=$!
-  for _ in $(seq 300); do id=$(box) && [ -n "$id" ] && break; sleep 0.1; done
-  [ -n "$id" ] || fail "$why: no message box"
+  id=$(wait_for box) || fail "$why: no message box"
   xdotool windowfocus --sync "$id" key Return
   wait "$pid" || status=$?
   pid=

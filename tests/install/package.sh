@@ -14,9 +14,7 @@ dir=$1
 for tool in dpkg-deb readelf; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../lib.sh"
 
 debs=("$dir"/tervalia_*.deb)
 [ -f "${debs[0]}" ] || { echo "SKIP: no package was built (see install_package_build)"; exit 77; }

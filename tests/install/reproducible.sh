@@ -9,7 +9,7 @@
 set -euo pipefail
 source=$1 out=$2 first=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$here/../lib.sh"
 
 if [ -z "$first" ]; then
   first=$out/first

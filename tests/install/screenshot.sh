@@ -8,9 +8,7 @@
 set -euo pipefail
 source=$1 program=$2 calendar=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../lib.sh"
 
 status=0
 TERVALIA_PROGRAM=$program TERVALIA_PRISTINE=$calendar "$source/tools/screenshot" "$work/shot.png" || status=$?

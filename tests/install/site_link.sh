@@ -12,14 +12,10 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
   echo "SKIP: needs a display and xdotool"
   exit 77
 fi
-work=$(mktemp -d)
+. "$(dirname "$0")/../lib.sh"
 program=''
-cleanup() {
-  [ -z "$program" ] || kill "$program" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
+cleanup() { [ -z "$program" ] || kill "$program" 2>/dev/null || true; }
+explain() { cat "$work/log"; }
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 mkdir "$work/bin" "$work/home"
@@ -41,13 +37,10 @@ environment() { tr '\0' '\n' | grep -Ev "$shells_own" | sort; }
 
 # Clicks the site link of the running program, then ends it.
 click_the_link() {
-  local window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --pid "$program" --name '^Тервалия $' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "the calendar's window did not appear"
+  local window
+  window=$(wait_for xdotool search --onlyvisible --pid "$program" --name '^Тервалия $') ||
+    fail "the calendar's window did not appear"
+  window=$(head -n 1 <<<"$window")
   tr '\0' '\n' <"/proc/$program/environ" | environment >"$work/program"
   diff -u "$work/expected" "$work/program" || fail "the program's environment is not the user's"
   # The link " Сайт" lies at 656,569 in the window, 27 x 13. A window just shown may
