@@ -1,4 +1,4 @@
-# The start every shell test shares. A test sources it once its skip checks are done:
+# The start every shell test shares. A test sources it first:
 #
 #   . "$(dirname "$0")/../lib.sh"
 #
@@ -45,4 +45,20 @@ wait_for() {
     sleep 0.1
   done
   return 1
+}
+
+# skip TEXT    ends the test as skipped (exit 77), saying why; under CI, where
+#              tools/install-deps has installed everything, a skip is a failure
+# needs TOOL…  skips the test unless every TOOL is a command here
+skip() {
+  [ "${CI:-}" = true ] && fail "$* (CI has everything a test needs)"
+  echo "SKIP: $*"
+  exit 77
+}
+
+needs() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (tools/install-deps installs it)"
+  done
 }

@@ -3,11 +3,10 @@
 // show all of their text.
 
 #include "Dates.h"
-#include "Looks.h"
 #include "Scans.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -23,8 +22,6 @@ class ContentPagesTest : public QObject {
 private slots:
     void initTestCase()
     {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
         // The shipped file byte for byte, not lines written again by the test; the first
         // page, made before the file is there, reports its day as not described.
         window_ = std::make_unique<CalendarWindow>(Date{2010, 1, 1}, std::nullopt);
@@ -71,5 +68,5 @@ private:
     std::unique_ptr<CalendarWindow> window_;
 };
 
-QTEST_MAIN(ContentPagesTest)
+TERVALIA_WINDOW_TEST_MAIN(ContentPagesTest)
 #include "pages_test.moc"

@@ -10,13 +10,11 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb openbox xprop xwininfo xdotool; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
-done
 # xprop prints the texts it reads in the characters of its locale.
 export LC_ALL=C.UTF-8
 
 . "$(dirname "$0")/../lib.sh"
+needs Xvfb openbox xprop xwininfo xdotool
 xvfb= wm= pid=
 cleanup() {
   [ -n "$pid" ] && stop

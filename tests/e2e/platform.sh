@@ -8,12 +8,13 @@
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3
 
-[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || exit 77
 plugins=$(dirname "$(find /usr/lib -path '*/qt6/plugins/platforms/libqxcb.so' -print -quit)")
 [ -e "$plugins/libqwayland-generic.so" ] ||
   echo "NOTE: Qt's Wayland plugin (qt6-wayland) is not installed, so Qt could not have chosen it anyway"
 
 . "$(dirname "$0")/../lib.sh"
+needs xdotool
+[ -n "${DISPLAY:-}" ] || skip "no display"
 pid=
 cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null; }
 explain() { cat "$work/log"; }

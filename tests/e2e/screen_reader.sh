@@ -9,15 +9,12 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb dbus-run-session xdotool; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
-done
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
-  { echo "SKIP: python3-pyatspi is not installed (tools/install-deps installs it)"; exit 77; }
-[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
-  { echo "SKIP: at-spi2-core is not installed (tools/install-deps installs it)"; exit 77; }
-
 . "$here/../lib.sh"
+needs Xvfb dbus-run-session xdotool
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+  skip "python3-pyatspi is not installed (tools/install-deps installs it)"
+[ -e /usr/share/dbus-1/services/org.a11y.Bus.service ] ||
+  skip "at-spi2-core is not installed (tools/install-deps installs it)"
 xvfb=
 cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"; }
 

@@ -11,9 +11,9 @@
 set -euo pipefail
 program=$1 dorvanta=$2 fixture=$3 scenario=$4
 
-[ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null || exit 77
-
 . "$(dirname "$0")/../lib.sh"
+needs xdotool
+[ -n "${DISPLAY:-}" ] || skip "no display"
 pid=
 cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null; }
 cd "$work"

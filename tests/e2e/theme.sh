@@ -10,13 +10,10 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb xdotool /usr/bin/import /usr/bin/compare /usr/bin/convert; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
-done
-[ -n "$(find /usr/lib -path '*/qt6/plugins/platformthemes/libqt6ct.so' -print -quit)" ] ||
-  { echo "SKIP: qt6ct is not installed (tools/install-deps installs it)"; exit 77; }
-
 . "$(dirname "$0")/../lib.sh"
+needs Xvfb xdotool /usr/bin/import /usr/bin/compare /usr/bin/convert
+[ -n "$(find /usr/lib -path '*/qt6/plugins/platformthemes/libqt6ct.so' -print -quit)" ] ||
+  skip "qt6ct is not installed (tools/install-deps installs it)"
 xvfb= pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"

@@ -10,12 +10,10 @@ set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb xdotool xwininfo wmctrl fluxbox icewm; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
-done
 export LC_ALL=C.UTF-8
 
 . "$(dirname "$0")/../lib.sh"
+needs Xvfb xdotool xwininfo wmctrl fluxbox icewm
 xvfb= wm= pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid"

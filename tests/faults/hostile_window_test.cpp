@@ -7,11 +7,11 @@
 #include "HostileFiles.h"
 #include "LineReader.h"
 #include "LockHolder.h"
-#include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Privileges.h"
 #include "support/ReaderHooks.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,11 +91,6 @@ class HostileWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
 
     // Only a regular file is the data file: a FIFO reads as missing and is never waited on.
     void aFifoIsAMissingFile()
@@ -386,5 +381,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HostileWindowTest)
+TERVALIA_WINDOW_TEST_MAIN(HostileWindowTest)
 #include "hostile_window_test.moc"

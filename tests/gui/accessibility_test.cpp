@@ -4,13 +4,12 @@
 // reader presses it: looks_test, beside the link's other tests.)
 
 #include "BevelPanel.h"
-#include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QApplication>
 #include <QGroupBox>
 #include <QTest>
 
@@ -51,11 +50,6 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
 
     void theDateOfThePageInWords_data()
     {
@@ -171,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(AccessibilityTest)
+TERVALIA_WINDOW_TEST_MAIN(AccessibilityTest)
 #include "accessibility_test.moc"

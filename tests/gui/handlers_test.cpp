@@ -3,11 +3,11 @@
 
 #include "Codec.h"
 #include "DataFile.h"
-#include "Looks.h"
 #include "MaskedDateEdit.h"
 #include "support/Privileges.h"
 #include "support/TinyDisk.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -81,11 +81,6 @@ class HandlersTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
 
     // --- turning pages
 
@@ -509,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(HandlersTest)
+TERVALIA_WINDOW_TEST_MAIN(HandlersTest)
 #include "handlers_test.moc"

@@ -6,6 +6,7 @@
 #include "MaskedDateEdit.h"
 #include "PictureButton.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -69,11 +70,6 @@ class LooksTest : public QObject {
     QImage Grab(CalendarWindow& window) { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 private slots:
-    void initTestCase()
-    {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
 
     void theWindow()
     {
@@ -428,5 +424,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(LooksTest)
+TERVALIA_WINDOW_TEST_MAIN(LooksTest)
 #include "looks_test.moc"

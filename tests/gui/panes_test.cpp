@@ -2,6 +2,7 @@
 // keys move it through the text and select, Ctrl+C copies, and nothing changes the text.
 
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,8 +29,6 @@ class PanesTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
-
     void aFocusedPaneShowsItsBlinkingCaret_data()
     {
         QTest::addColumn<QString>("pane");
@@ -103,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(PanesTest)
+TERVALIA_WINDOW_TEST_MAIN(PanesTest)
 #include "panes_test.moc"

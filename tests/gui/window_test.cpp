@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "Looks.h"
 #include "support/Window.h"
+#include "support/WindowTestMain.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -31,11 +32,6 @@ class WindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        looks::ApplyToApplication(*qApp);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
 
     void startUp_data()
     {
@@ -268,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(WindowTest)
+TERVALIA_WINDOW_TEST_MAIN(WindowTest)
 #include "window_test.moc"

@@ -9,11 +9,9 @@
 set -euo pipefail
 build=$1
 
-for tool in xdotool flock; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no display"; exit 77; }
 . "$(dirname "$0")/../lib.sh"
+needs xdotool flock
+[ -n "${DISPLAY:-}" ] || skip "no display"
 pid='' holder=''
 cleanup() {
   [ -z "$pid" ] || kill "$pid" 2>/dev/null || true

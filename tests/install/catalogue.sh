@@ -8,8 +8,8 @@
 set -euo pipefail
 build=$1
 
-appstreamcli compose --help >/dev/null 2>&1 || { echo "SKIP: appstreamcli compose is not installed"; exit 77; }
 . "$(dirname "$0")/../lib.sh"
+appstreamcli compose --help >/dev/null 2>&1 || skip "appstreamcli compose is not installed (tools/install-deps installs it)"
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 appstreamcli compose --no-net --no-color --origin=tervalia --result-root="$work/out" "$work/root" ||

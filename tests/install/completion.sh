@@ -12,7 +12,7 @@ build=$1
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 # Where bash-completion looks for the completion of a command it meets.
 dir=$(pkg-config --variable=completionsdir bash-completion 2>/dev/null) || dir=/usr/share/bash-completion/completions
-[ -f /usr/share/bash-completion/bash_completion ] || { echo "SKIP: bash-completion is not installed"; exit 77; }
+[ -f /usr/share/bash-completion/bash_completion ] || skip "bash-completion is not installed (tools/install-deps installs it)"
 for program in dorvanta tervalia; do
   [ -f "$work/root$dir/$program" ] || fail "no completion for $program in $dir"
 done

@@ -10,11 +10,9 @@
 set -euo pipefail
 build=$1
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v strace >/dev/null; then
-  echo "SKIP: needs a display, xdotool and strace"
-  exit 77
-fi
 . "$(dirname "$0")/../lib.sh"
+needs xdotool strace
+[ -n "${DISPLAY:-}" ] || skip "no display"
 pid=
 cleanup() { [ -z "$pid" ] || kill "$pid" 2>/dev/null || true; }
 explain() { cat "$work/err"; }

@@ -8,10 +8,8 @@
 set -euo pipefail
 build=$1 version=$2
 
-for tool in desktop-file-validate appstreamcli groff; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "$0")/../lib.sh"
+needs desktop-file-validate appstreamcli groff
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 usr=$work/root/usr

@@ -11,13 +11,11 @@
 set -euo pipefail
 dir=$1
 
-for tool in dpkg-deb readelf; do
-  command -v $tool >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 . "$(dirname "$0")/../lib.sh"
+needs dpkg-deb readelf
 
 debs=("$dir"/tervalia_*.deb)
-[ -f "${debs[0]}" ] || { echo "SKIP: no package was built (see install_package_build)"; exit 77; }
+[ -f "${debs[0]}" ] || skip "no package was built (see install_package_build)"
 [ ${#debs[@]} -eq 1 ] || fail "more than one tervalia_*.deb in $dir"
 deb=${debs[0]}
 dpkg-deb -I "$deb"

@@ -8,11 +8,9 @@
 set -euo pipefail
 build=$1
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "SKIP: needs a display and xdotool"
-  exit 77
-fi
 . "$(dirname "$0")/../lib.sh"
+needs xdotool
+[ -n "${DISPLAY:-}" ] || skip "no display"
 program=''
 cleanup() { [ -z "$program" ] || kill "$program" 2>/dev/null || true; }
 explain() { cat "$work/log"; }
