@@ -13,12 +13,14 @@
 #include "RecordFormat.h"
 #include "Scans.h"
 #include "Startup.h"
+#include "WaylandFrame.h"
 #include "ui_UnitMain.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -88,6 +90,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     setFixedSize(size());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    SetWaylandFrame(this);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn1Click); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn2Click); });
@@ -171,7 +174,18 @@ void TMain::KeepFixed()
     // where it was; a window it merely resized goes back by itself.
     if (windowState() & kStretched) {
         setWindowState(windowState() & ~kStretched);
-    } else if (size() != minimumSize()) {
+        // A Wayland compositor gives the size back as it confirms the state: a window
+        // that shrank before then would not fill a maximised one's space, and the
+        // compositor would end the connection. Should it never give it back, the window
+        // takes it itself.
+        if (OnWayland()) {
+            awaitingCompositor_ = true;
+            QTimer::singleShot(1000, this, [this] {
+                awaitingCompositor_ = false;
+                KeepFixed();
+            });
+        }
+    } else if (size() != minimumSize() && !awaitingCompositor_) {
         LeaveStretchedStates(this);
         setGeometry(QRect(place_, minimumSize()));
     }
@@ -187,6 +201,8 @@ void TMain::moveEvent(QMoveEvent* event)
 void TMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (size() == minimumSize())
+        awaitingCompositor_ = false;
     if (shown_ && size() != minimumSize())
         KeepFixedSoon();
 }

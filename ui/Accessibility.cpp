@@ -7,6 +7,7 @@
 #include "Memo.h"
 #include "Picture.h"
 #include "Shape.h"
+#include "WaylandFrame.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -19,12 +20,13 @@ namespace {
 
 QList<QWidget*> ReaderChildren(const QWidget* container);
 
-// Shapes and pictures only decorate; a hidden element is not there for the eye either;
-// a box without a caption that holds nothing else is a decoration too.
+// Shapes and pictures only decorate, and the title bar drawn on Wayland belongs to the
+// frame; a hidden element is not there for the eye either; a box without a caption
+// that holds nothing else is a decoration too.
 bool ForTheReader(QWidget* widget)
 {
     if (widget->isWindow() || !widget->isVisibleTo(widget->parentWidget()) || qobject_cast<Shape*>(widget) ||
-        qobject_cast<Picture*>(widget))
+        qobject_cast<Picture*>(widget) || qobject_cast<WaylandTitleBar*>(widget))
         return false;
     if (const auto* box = qobject_cast<QGroupBox*>(widget); box && box->title().isEmpty())
         return !ReaderChildren(box).isEmpty();
