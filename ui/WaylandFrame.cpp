@@ -18,6 +18,8 @@ const QColor kFace(192, 192, 192);
 const QColor kLight(223, 223, 223);
 const QColor kShadow(128, 128, 128);
 
+constexpr Qt::WindowStates kStretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+
 } // namespace
 
 bool OnWayland()
@@ -41,10 +43,37 @@ void SetWaylandFrame(QWidget* window)
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }
 
+namespace {
+
+// Qt's title bar on a box offers maximising too. The box lets the compositor stretch
+// it, as the window does, and asks at once for the normal state, in which the
+// compositor gives its size back.
+class StretchedBack : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* box = static_cast<QWidget*>(object);
+        // The box fixes its size as it is shown and laid out, after this filter.
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
+            QMetaObject::invokeMethod(
+                box, [box] { box->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); }, Qt::QueuedConnection);
+        if (event->type() == QEvent::WindowStateChange && (box->windowState() & kStretched))
+            QMetaObject::invokeMethod(
+                box, [box] { box->setWindowState(box->windowState() & ~kStretched); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
+} // namespace
+
 void OpenOverItsWindow(QWidget* box)
 {
     if (!OnWayland())
         return;
+    box->installEventFilter(new StretchedBack(box));
     QWidget* over = QApplication::activeWindow();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (!over && window != box && window->isVisible() && window->windowHandle())

@@ -18,6 +18,13 @@ using testsupport::CalendarWindow;
 using tervalia::Date;
 
 using Request = std::function<void(TMain&)>;
+
+// A compositor without a seat activates no window: shown is what there is to wait for.
+bool Shown(CalendarWindow& window)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(&*window);
+}
 Q_DECLARE_METATYPE(Request)
 
 class WaylandTest : public QObject {
@@ -50,7 +57,7 @@ private slots:
     {
         QFETCH(Request, request);
         CalendarWindow window(Date{2010, 3, 8});
-        QVERIFY(window.ShowAndActivate());
+        QVERIFY(Shown(window));
         const QSize own = window->size();
         auto* note = window.Find<Memo>("Memo4");
         note->insertPlainText(QStringLiteral("Купить цветы")); // weston without a seat has no keys
@@ -67,7 +74,7 @@ private slots:
     void theTitleBarOffersOnlyClose()
     {
         CalendarWindow window(Date{2010, 3, 8});
-        QVERIFY(window.ShowAndActivate());
+        QVERIFY(Shown(window));
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(window->windowHandle()->frameMargins(), QMargins());
         auto* bar = window->findChild<WaylandTitleBar*>();
@@ -79,23 +86,31 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
     }
 
-    // A box given no place by the compositor opens over the window it speaks for.
+    // A box given no place by the compositor opens over the window it speaks for, and
+    // lives through the maximise button of its title bar.
     void aMessageBoxStandsOverTheWindow()
     {
         CalendarWindow window(Date{2010, 3, 8});
-        QVERIFY(window.ShowAndActivate());
+        QVERIFY(Shown(window));
         tervalia::SetMessageHook({});
         QWindow* parent = nullptr;
+        bool boxKeptItsSize = false;
         QTimer look;
         connect(&look, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
                 parent = box->windowHandle()->transientParent();
+                look.stop();
+                const QSize own = box->size();
+                box->windowHandle()->setWindowStates(Qt::WindowMaximized);
+                QTest::qWait(1000);
+                boxKeptItsSize = box->size() == own;
                 box->accept();
             }
         });
         look.start(100);
         tervalia::ShowMessage(QStringLiteral("Файл записан!"));
         QCOMPARE(parent, window->windowHandle());
+        QVERIFY(boxKeptItsSize);
     }
 };
 
