@@ -150,7 +150,11 @@ void TMain::Centre()
     // Centred on the primary screen by the window's outer size, frame included. The
     // frame is asked of the window system each time (the widget's own idea of it may
     // lag behind what the window manager has just said).
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Before the window is mapped, and under some window managers for a while after,
+    // only the window manager's own word tells the frame.
+    if (frame.isNull())
+        frame = FrameExtents(this);
     const QSize outer = size().grownBy(frame);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
