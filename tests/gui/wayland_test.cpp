@@ -6,6 +6,7 @@
 #include "WaylandFrame.h"
 #include "support/Window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
@@ -80,6 +81,10 @@ private slots:
         auto* bar = window->findChild<WaylandTitleBar*>();
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), QRect(0, 0, window->width(), WaylandTitleBar::kHeight));
+        // The bar is the frame's, which a screen reader learns of from the window itself.
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&*window);
+        for (int i = 0; i < frame->childCount(); ++i)
+            QVERIFY(frame->child(i)->object() != bar);
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
         QVERIFY(window->isVisible());
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 10, bar->height() / 2));
