@@ -45,17 +45,19 @@ void SetWaylandFrame(QWidget* window)
 
 namespace {
 
-// Qt's title bar on a box offers maximising too. The box lets the compositor stretch
-// it, as the window does, and asks at once for the normal state, in which the
-// compositor gives its size back.
-class StretchedBack : public QObject {
+// A box wears the window's bar above its contents, and, should the compositor maximise
+// it all the same, lets the compositor stretch it, as the window does, and asks at once
+// for the normal state, in which the compositor gives its size back.
+class BoxFrame : public QObject {
 public:
-    using QObject::QObject;
+    BoxFrame(QWidget* box, WaylandTitleBar* bar) : QObject(box), bar_(bar) {}
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         auto* box = static_cast<QWidget*>(object);
+        if (event->type() == QEvent::Resize)
+            bar_->resize(box->width(), WaylandTitleBar::kHeight);
         // The box fixes its size as it is shown and laid out, after this filter.
         if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)
             QMetaObject::invokeMethod(
@@ -65,6 +67,9 @@ protected:
                 box, [box] { box->setWindowState(box->windowState() & ~kStretched); }, Qt::QueuedConnection);
         return false;
     }
+
+private:
+    WaylandTitleBar* bar_;
 };
 
 } // namespace
@@ -73,7 +78,9 @@ void OpenOverItsWindow(QWidget* box)
 {
     if (!OnWayland())
         return;
-    box->installEventFilter(new StretchedBack(box));
+    box->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    box->setContentsMargins(0, WaylandTitleBar::kHeight, 0, 0);
+    box->installEventFilter(new BoxFrame(box, new WaylandTitleBar(box)));
     QWidget* over = QApplication::activeWindow();
     for (QWidget* window : QApplication::topLevelWidgets())
         if (!over && window != box && window->isVisible() && window->windowHandle())

@@ -17,8 +17,8 @@ bool OnWayland();
 void SetWaylandFrame(QWidget* window);
 
 // On Wayland a box has no place of its own: it opens over the window it speaks for
-// (the active one, else the first shown); and like the window it lives through a
-// maximise request. Call before the box is shown.
+// (the active one, else the first shown); like the window it wears the bar, and lives
+// through a maximise request. Call before the box is shown.
 void OpenOverItsWindow(QWidget* box);
 
 class WaylandTitleBar : public QWidget {

@@ -91,19 +91,21 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
     }
 
-    // A box given no place by the compositor opens over the window it speaks for, and
-    // lives through the maximise button of its title bar.
+    // A box given no place by the compositor opens over the window it speaks for, wears
+    // the window's bar, and lives through a maximise request.
     void aMessageBoxStandsOverTheWindow()
     {
         CalendarWindow window(Date{2010, 3, 8});
         QVERIFY(Shown(window));
         tervalia::SetMessageHook({});
         QWindow* parent = nullptr;
-        bool boxKeptItsSize = false;
+        bool boxKeptItsSize = false, boxWearsTheBar = false;
         QTimer look;
         connect(&look, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
                 parent = box->windowHandle()->transientParent();
+                auto* bar = box->findChild<WaylandTitleBar*>();
+                boxWearsTheBar = box->windowFlags() & Qt::FramelessWindowHint && bar && bar->width() == box->width();
                 look.stop();
                 const QSize own = box->size();
                 box->windowHandle()->setWindowStates(Qt::WindowMaximized);
@@ -115,6 +117,7 @@ private slots:
         look.start(100);
         tervalia::ShowMessage(QStringLiteral("Файл записан!"));
         QCOMPARE(parent, window->windowHandle());
+        QVERIFY(boxWearsTheBar);
         QVERIFY(boxKeptItsSize);
     }
 };
