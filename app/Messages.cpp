@@ -51,7 +51,7 @@ void ShowMessage(const QString& text, MessageKind kind)
     box.setTextFormat(Qt::PlainText);
     box.setFont(looks::WindowFont());
     MakeRoomForTheCaption(box);
-    OpenOverItsWindow(&box);
+    SetWaylandBoxFrame(&box);
     box.exec();
 }
 

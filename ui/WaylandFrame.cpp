@@ -74,7 +74,7 @@ private:
 
 } // namespace
 
-void OpenOverItsWindow(QWidget* box)
+void SetWaylandBoxFrame(QWidget* box)
 {
     if (!OnWayland())
         return;

@@ -16,10 +16,11 @@ bool OnWayland();
 // height) and keeps only a minimum size. Does nothing elsewhere.
 void SetWaylandFrame(QWidget* window);
 
-// On Wayland a box has no place of its own: it opens over the window it speaks for
-// (the active one, else the first shown); like the window it wears the bar, and lives
-// through a maximise request. Call before the box is shown.
-void OpenOverItsWindow(QWidget* box);
+// On Wayland a box wears the window's bar and lives through a maximise request as the
+// window does; having no place of its own there, it opens over the window it speaks
+// for (the active one, else the first shown). Call before the box is shown; does
+// nothing elsewhere.
+void SetWaylandBoxFrame(QWidget* box);
 
 class WaylandTitleBar : public QWidget {
     Q_OBJECT
