@@ -1,6 +1,7 @@
 #include "Messages.h"
 
 #include "Looks.h"
+#include "WaylandFrame.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -50,6 +51,7 @@ void ShowMessage(const QString& text, MessageKind kind)
     box.setTextFormat(Qt::PlainText);
     box.setFont(looks::WindowFont());
     MakeRoomForTheCaption(box);
+    SetWaylandBoxFrame(&box);
     box.exec();
 }
 

@@ -13,12 +13,14 @@
 #include "RecordFormat.h"
 #include "Scans.h"
 #include "Startup.h"
+#include "WaylandFrame.h"
 #include "ui_UnitMain.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -88,6 +90,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     setFixedSize(size());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    SetWaylandFrame(this);
 
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn1Click); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Run(&TMain::BitBtn2Click); });
@@ -147,16 +150,16 @@ void TMain::Centre()
     // Centred on the primary screen by the window's outer size, frame included. The
     // frame is asked of the window system each time (the widget's own idea of it may
     // lag behind what the window manager has just said).
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Before the window is mapped, and under some window managers for a while after,
+    // only the window manager's own word tells the frame.
+    if (frame.isNull())
+        frame = FrameExtents(this);
     const QSize outer = size().grownBy(frame);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
                         screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
     setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
-}
-
-namespace {
-constexpr Qt::WindowStates kStretched = Qt::WindowMaximized | Qt::WindowFullScreen;
 }
 
 void TMain::KeepFixedSoon()
@@ -171,7 +174,18 @@ void TMain::KeepFixed()
     // where it was; a window it merely resized goes back by itself.
     if (windowState() & kStretched) {
         setWindowState(windowState() & ~kStretched);
-    } else if (size() != minimumSize()) {
+        // A Wayland compositor gives the size back as it confirms the state: a window
+        // that shrank before then would not fill a maximised one's space, and the
+        // compositor would end the connection. Should it never give it back, the window
+        // takes it itself.
+        if (OnWayland()) {
+            awaitingCompositor_ = true;
+            QTimer::singleShot(1000, this, [this] {
+                awaitingCompositor_ = false;
+                KeepFixed();
+            });
+        }
+    } else if (size() != minimumSize() && !awaitingCompositor_) {
         LeaveStretchedStates(this);
         setGeometry(QRect(place_, minimumSize()));
     }
@@ -187,6 +201,8 @@ void TMain::moveEvent(QMoveEvent* event)
 void TMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (size() == minimumSize())
+        awaitingCompositor_ = false;
     if (shown_ && size() != minimumSize())
         KeepFixedSoon();
 }

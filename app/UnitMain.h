@@ -85,4 +85,5 @@ private:
     bool activated_ = false;
     bool shown_ = false;
     QPoint place_; // where the window last stood at its own size
+    bool awaitingCompositor_ = false; // asked a Wayland compositor for the normal state
 };

@@ -4,22 +4,29 @@
 #include "EtchedGroupBox.h"
 #include "LinkLabel.h"
 #include "MaskedDateEdit.h"
+#include "Memo.h"
 #include "Picture.h"
 #include "Shape.h"
+#include "WaylandFrame.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QTextDocument>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 
 QList<QWidget*> ReaderChildren(const QWidget* container);
 
-// Shapes and pictures only decorate; a hidden element is not there for the eye either;
-// a box without a caption that holds nothing else is a decoration too.
+// Shapes and pictures only decorate, and the title bar drawn on Wayland belongs to the
+// frame; a hidden element is not there for the eye either; a box without a caption
+// that holds nothing else is a decoration too.
 bool ForTheReader(QWidget* widget)
 {
     if (widget->isWindow() || !widget->isVisibleTo(widget->parentWidget()) || qobject_cast<Shape*>(widget) ||
-        qobject_cast<Picture*>(widget))
+        qobject_cast<Picture*>(widget) || qobject_cast<WaylandTitleBar*>(widget))
         return false;
     if (const auto* box = qobject_cast<QGroupBox*>(widget); box && box->title().isEmpty())
         return !ReaderChildren(box).isEmpty();
@@ -174,6 +181,129 @@ private:
     MaskedDateEdit* Field() const { return static_cast<MaskedDateEdit*>(widget()); }
 };
 
+// A pane reads as one text, named by its heading. Qt would show the reader its
+// viewport, a nameless filler, and its scroll bars, hidden or not, as parts of their own;
+// the text's offsets, caret and selection tell everything they do.
+class PaneAccessible : public QAccessibleWidget,
+                       public QAccessibleTextInterface,
+                       public QAccessibleEditableTextInterface {
+public:
+    explicit PaneAccessible(Memo* pane) : QAccessibleWidget(pane, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface && !Pane()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.selectableText = true;
+        state.readOnly = Pane()->isReadOnly();
+        state.editable = !Pane()->isReadOnly();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return Pane()->toPlainText();
+        return QAccessibleWidget::text(kind);
+    }
+    void setText(QAccessible::Text kind, const QString& text) override
+    {
+        if (kind == QAccessible::Value && !Pane()->isReadOnly())
+            Pane()->setPlainText(text);
+    }
+
+    QString text(int start, int end) const override { return Pane()->toPlainText().mid(start, end - start); }
+    int characterCount() const override { return Pane()->document()->characterCount() - 1; }
+    int cursorPosition() const override { return Pane()->textCursor().position(); }
+    void setCursorPosition(int position) override { Select(position, position); }
+
+    int selectionCount() const override { return Pane()->textCursor().hasSelection() ? 1 : 0; }
+    void selection(int index, int* start, int* end) const override
+    {
+        const QTextCursor cursor = Pane()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && cursor.hasSelection()) {
+            *start = cursor.selectionStart();
+            *end = cursor.selectionEnd();
+        }
+    }
+    void addSelection(int start, int end) override { Select(start, end); }
+    void removeSelection(int) override
+    {
+        QTextCursor cursor = Pane()->textCursor();
+        cursor.clearSelection();
+        Pane()->setTextCursor(cursor);
+    }
+    void setSelection(int, int start, int end) override { Select(start, end); }
+
+    QRect characterRect(int offset) const override
+    {
+        if (offset < 0 || offset >= characterCount())
+            return QRect();
+        QTextCursor cursor(Pane()->document());
+        cursor.setPosition(offset);
+        const QRect caret = Pane()->cursorRect(cursor);
+        const QChar c = Pane()->document()->characterAt(offset);
+        const QRect local(caret.topLeft(), QSize(QFontMetrics(Pane()->font()).horizontalAdvance(c), caret.height()));
+        return QRect(Pane()->viewport()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = Pane()->viewport()->mapFromGlobal(point);
+        return Pane()->viewport()->rect().contains(local) ? Pane()->cursorForPosition(local).position() : -1;
+    }
+    void scrollToSubstring(int start, int) override
+    {
+        QTextCursor cursor(Pane()->document());
+        cursor.setPosition(Bounded(start));
+        Pane()->setTextCursor(cursor);
+        Pane()->ensureCursorVisible();
+    }
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
+    }
+
+    // Editing goes through the pane's cursor, so that its limits hold as for typing.
+    void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (Pane()->isReadOnly())
+            return;
+        QTextCursor cursor(Pane()->document());
+        cursor.setPosition(Bounded(start));
+        cursor.setPosition(Bounded(end), QTextCursor::KeepAnchor);
+        cursor.insertText(text);
+    }
+
+private:
+    Memo* Pane() const { return static_cast<Memo*>(widget()); }
+    int Bounded(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    void Select(int start, int end)
+    {
+        QTextCursor cursor(Pane()->document());
+        cursor.setPosition(Bounded(start));
+        cursor.setPosition(Bounded(end), QTextCursor::KeepAnchor);
+        Pane()->setTextCursor(cursor);
+    }
+};
+
 class LinkAccessible : public QAccessibleWidget {
 public:
     explicit LinkAccessible(LinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
@@ -204,6 +334,8 @@ QAccessibleInterface* Factory(const QString& kind, QObject* object)
         return new PanelAccessible(static_cast<BevelPanel*>(object));
     if (kind == QLatin1String("MaskedDateEdit"))
         return new DateFieldAccessible(static_cast<MaskedDateEdit*>(object));
+    if (kind == QLatin1String("Memo"))
+        return new PaneAccessible(static_cast<Memo*>(object));
     if (kind == QLatin1String("LinkLabel"))
         return new LinkAccessible(static_cast<LinkLabel*>(object));
     if (kind == QLatin1String("EtchedGroupBox"))

@@ -1,5 +1,6 @@
 #include "Memo.h"
 
+#include "Accessibility.h"
 #include "Cp1251.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent)
 {
+    InstallAccessibility();
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this, &Memo::Refuse);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {

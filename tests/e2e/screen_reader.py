@@ -101,8 +101,11 @@ def check_page(frame, said, day_red, weekday_red, texts):
         if description != words:
             fail("%r is described as %r, not %r" % (name, description, words))
     for pane in PANES:
-        if not any(n[1] == "text" and n[2] == pane for n in everything):
+        found = [n[0] for n in everything if n[1] == "text" and n[2] == pane]
+        if not found:
             fail("there is no pane %r" % pane)
+        if found[0].childCount:
+            fail("the pane %r has %d parts of its own" % (pane, found[0].childCount))
     for text in texts:
         if not any(text in n[2] or text in n[4] for n in everything):
             fail("the page of %s %s does not hold %r" % (day, month, text))
@@ -123,10 +126,12 @@ calendar = subprocess.Popen([program, "--folder", folder, "--date", "06.03"], cw
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     frame = wait_for("calendar window on the accessibility bus", window)
-    fillers = [n for n in nodes(frame) if n[1] == "filler" and n[0].parent.getRoleName() != "text"]
-    hidden = [n for n in nodes(frame) if n[2] == "перекодировка"]
+    # Nor a pane's viewport (a filler) or its scroll bars, hidden or not: a pane is
+    # one text, read whole through its text.
+    fillers = [n for n in nodes(frame) if n[1] == "filler"]
+    hidden = [n for n in nodes(frame) if n[2] == "перекодировка" or n[1] == "scroll bar"]
     if fillers or hidden:
-        fail("the reader meets %d nameless decorations and %d hidden buttons" % (len(fillers), len(hidden)))
+        fail("the reader meets %d nameless fillers and %d hidden buttons or scroll bars" % (len(fillers), len(hidden)))
     pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name",
                                            "object:property-change:accessible-description")
     for i, (said, day_red, weekday_red, texts) in enumerate(PAGES):

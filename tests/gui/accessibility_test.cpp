@@ -125,16 +125,45 @@ private slots:
                 QCOMPARE(node->indexOfChild(child), i);
                 QCOMPARE(child->parent()->object(), node->object());
                 heard << child->object()->objectName();
-                if (qobject_cast<QWidget*>(child->object())->objectName().startsWith(QLatin1String("Memo")))
-                    continue; // a pane's own parts are Qt's
                 walk(child);
             }
         };
         walk(frame);
         for (const char* name : {"Shape1", "Shape10", "Image1", "Image4", "Button1", "GroupBox3"})
             QVERIFY2(!heard.contains(QLatin1String(name)), name);
+        // A pane's viewport and scroll bars, Qt's parts of it, have no name of their own.
+        for (const QString& name : heard)
+            QVERIFY2(name.startsWith(QLatin1String("Memo")) || !name.startsWith(QLatin1String("qt_")), qPrintable(name));
         for (const char* name : {"Panel5", "Memo1", "BitBtn2", "Label12", "GroupBox5", "Edit5"})
             QVERIFY2(heard.contains(QLatin1String(name)), name);
+    }
+
+    // A pane is one text named by its heading: read-only panes give their caret and
+    // selection to the reader, the note pane takes text as typing would, within its limit.
+    void aPaneIsOneNamedText()
+    {
+        CalendarWindow window(Date{2010, 3, 8});
+        auto* holiday = window.Find<Memo>("Memo6");
+        QAccessibleInterface* pane = Of(holiday);
+        QCOMPARE(pane->role(), QAccessible::EditableText);
+        QCOMPARE(pane->childCount(), 0);
+        QCOMPARE(Name(holiday), QStringLiteral("Что отмечаем?"));
+        QVERIFY(!holiday->toPlainText().isEmpty());
+        QCOMPARE(WholeText(holiday), holiday->toPlainText());
+        QVERIFY(pane->state().readOnly && pane->state().multiLine);
+        QVERIFY(!pane->editableTextInterface());
+        pane->textInterface()->setSelection(0, 1, 3);
+        QCOMPARE(holiday->textCursor().selectedText(), holiday->toPlainText().mid(1, 2));
+        QCOMPARE(pane->textInterface()->cursorPosition(), 3);
+
+        auto* note = window.Find<Memo>("Memo4");
+        QAccessibleEditableTextInterface* editable = Of(note)->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(0, QStringLiteral("Купить цветы"));
+        editable->insertText(0, QString(note->maxLength(), QLatin1Char('x')));
+        QCOMPARE(note->toPlainText().size(), note->maxLength());
+        QVERIFY(note->toPlainText().endsWith(QStringLiteral("Купить цветы")));
+        QCOMPARE(WholeText(note), note->toPlainText());
     }
 
     // Whatever shows a text says it: as its name, or as the text it holds.
