@@ -9,6 +9,7 @@
 #include "Looks.h"
 #include "Messages.h"
 #include "Notes.h"
+#include "PageScroll.h"
 #include "PageHeading.h"
 #include "RecordFormat.h"
 #include "Scans.h"
@@ -86,6 +87,7 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     ui->Memo4->setMaxLength(static_cast<int>(record::kNoteTextLimit));
     looks::ApplyPixelFonts(this);
     setFixedSize(size());
+    new PageScroll(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -152,7 +154,9 @@ void TMain::Centre()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
                         screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
-    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
+    // Clear of the desktop's panels, where the window fits beside them.
+    const QPoint free = PageScroll::Inside(corner, outer, QGuiApplication::primaryScreen()->availableGeometry());
+    setGeometry(QRect(free + QPoint(frame.left(), frame.top()), size()));
 }
 
 namespace {
