@@ -184,8 +184,10 @@ void TMain::KeepFixed()
 void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (size() == minimumSize() && !(windowState() & kStretched))
+    if ((size() == minimumSize() || screen() != placeScreen_) && !(windowState() & kStretched)) {
         place_ = geometry().topLeft();
+        placeScreen_ = screen();
+    }
 }
 
 void TMain::resizeEvent(QResizeEvent* event)
