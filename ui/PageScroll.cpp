@@ -78,10 +78,11 @@ void PageScroll::Fit()
     if (window_->minimumSize() == size && window_->size() == size)
         return;
     window_->setFixedSize(size);
-    const QRect outer = window_->frameGeometry();
-    const QPoint corner = Inside(outer.topLeft(), outer.size(), screen->availableGeometry());
-    if (window_->isVisible() && corner != outer.topLeft())
-        window_->move(window_->pos() + (corner - outer.topLeft()));
+    // The frame as it will be: the window system may not have taken the new size yet.
+    const QPoint outer = window_->frameGeometry().topLeft();
+    const QPoint corner = Inside(outer, size.grownBy(frame), screen->availableGeometry());
+    if (window_->isVisible() && corner != outer)
+        window_->move(window_->pos() + (corner - outer));
 }
 
 void PageScroll::Wrap()
@@ -108,6 +109,8 @@ void PageScroll::Wrap()
         }
     scroll_ = new QScrollArea(window_);
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a tab stop of its own: the elements keep the window's tab order.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(page);
     scroll_->setGeometry(window_->rect());
     scroll_->show();
