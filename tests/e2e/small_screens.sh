@@ -7,12 +7,13 @@
 #
 #   small_screens.sh TERVALIA DORVANTA FIXTURE
 #
-# Exit 77 (skipped) when a tool it needs is missing.
+# Exit 77 (skipped) when a tool it needs is missing. ImageMagick by its full path: the grabs
+# are read by the Debian one, whatever else is on PATH.
 set -euo pipefail
 program=$(realpath "$1") dorvanta=$2 fixture=$3
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
-for tool in Xvfb openbox xprop xwininfo xdotool xrandr import convert; do
+for tool in Xvfb openbox xprop xwininfo xdotool xrandr /usr/bin/import /usr/bin/convert; do
   command -v $tool >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps installs it)"; exit 77; }
 done
 export LC_ALL=C.UTF-8
@@ -33,8 +34,8 @@ place() {
 }
 # The pixels of the site link's blue in a grab of the window.
 link_blue() {
-  import -window "$1" "$work/grab.png" || fail "no grab of the window"
-  convert "$work/grab.png" txt:- | grep -c '#0000FF' || true
+  /usr/bin/import -window "$1" "$work/grab.png" || fail "no grab of the window"
+  /usr/bin/convert "$work/grab.png" txt:- | grep -c '#0000FF' || true
 }
 
 # SIZE BOTTOM-MARGIN SCALES: a display with openbox leaving a panel's room at the bottom,
@@ -64,14 +65,16 @@ finish() {
 
 # SIZE MARGIN SCALE: the frame inside the free area, the page scrolled to its foot.
 small() {
-  local width=${1%x*} height=${1#*x} x y w h top
+  local width=${1%x*} height=${1#*x} margin=$2 x y w h top
   begin "$1" "$2" "$3"
-  read -r x y w h < <(place "$id")
   # The title bar's height: what openbox adds above the client.
   top=$(xprop -id "$id" _NET_FRAME_EXTENTS | awk -F'[ ,=]+' '{ print $4 }')
+  inside() {
+    read -r x y w h < <(place "$id")
+    [ $((y - top)) -ge 0 ] && [ $((x + w)) -le "$width" ] && [ $((y + h)) -le $((height - margin)) ]
+  }
+  poll inside || fail "on $1 at $3 the window ($w x $h at $x,$y) leaves the free area"
   echo "$1 at $3, panel $2: client $w x $h at $x,$y, frame top $top"
-  [ $((y - top)) -ge 0 ] && [ $((x + w)) -le "$width" ] && [ $((y + h)) -le $((height - $2)) ] ||
-    fail "on $1 at $3 the window ($w x $h at $x,$y) leaves the free area"
   [ "$(link_blue "$id")" -eq 0 ] || fail "on $1 at $3 the whole page fits: nothing to test"
   xdotool mousemove --window "$id" $((w / 2)) $((h / 2))
   for _ in $(seq 20); do xdotool click 5; done
