@@ -117,16 +117,16 @@ private slots:
     {
         // Down through the search box, the pen strip and the note boxes (bevels, etched
         // frames, the edges of edits and panes), and across the search field and its box.
-        const QImage& plain = grabs_[1];
-        const QList<int> across = LineRuns(plain, QPoint(0, edit_.center().y()), QPoint(1, 0), edit_.right() + 4);
-        const QList<int> down = LineRuns(plain, QPoint(100, 370), QPoint(0, 1), 583 - 370);
+        const QRect row(0, edit_.center().y(), edit_.right() + 4, 1);
+        const QRect column(100, 370, 1, 583 - 370);
+        const auto runs = [](const QImage& image, const QRect& along, const QRect& down) {
+            return std::pair{LineRuns(image, along.topLeft(), QPoint(1, 0), along.width()),
+                             LineRuns(image, down.topLeft(), QPoint(0, 1), down.height())};
+        };
+        const auto [across, down] = runs(grabs_[1], row, column);
         QVERIFY(across.size() >= 3 && down.size() >= 8);
         for (const double scale : kScales) {
-            const QImage& image = grabs_[scale];
-            const QRect edit = OnDevice(edit_, scale);
-            const QRect column = OnDevice(QRect(100, 370, 1, 583 - 370), scale);
-            const QList<int> gotAcross = LineRuns(image, QPoint(0, edit.center().y()), QPoint(1, 0), edit.right() + 1 + OnDevice(QRect(0, 0, 3, 1), scale).width());
-            const QList<int> gotDown = LineRuns(image, column.topLeft(), QPoint(0, 1), column.height());
+            const auto [gotAcross, gotDown] = runs(grabs_[scale], OnDevice(row, scale), OnDevice(column, scale));
             QCOMPARE(gotAcross, QList<int>(across.size(), 1));
             QCOMPARE(gotDown, QList<int>(down.size(), 1));
         }
