@@ -1,7 +1,7 @@
 // The window drawn at the scales desktops use (1, 1.25, 1.5, 2), each grabbed in a
-// process of its own: thin lines stay one device pixel wherever they fall, the glyphs
-// grow by whole pixels with no blended colours, and at 2 the face is the picture of
-// twice the density, pixel for pixel.
+// process of its own: thin lines stay one device pixel wherever they fall, an edit's
+// field reaches them, the glyphs grow by whole pixels with no blended colours, and at 2
+// the face is the picture of twice the density, pixel for pixel.
 
 #include "JpegImage.h"
 #include "Looks.h"
@@ -129,6 +129,18 @@ private slots:
             const auto [gotAcross, gotDown] = runs(grabs_[scale], OnDevice(row, scale), OnDevice(column, scale));
             QCOMPARE(gotAcross, QList<int>(across.size(), 1));
             QCOMPARE(gotDown, QList<int>(down.size(), 1));
+        }
+    }
+
+    void anEditsFieldReachesItsLines()
+    {
+        for (const double scale : kScales) {
+            const QRect edit = OnDevice(edit_, scale);
+            const int y = edit.center().y();
+            const QImage& image = grabs_[scale];
+            const QList<QRgb> edge{image.pixel(edit.left(), y) & 0xffffff, image.pixel(edit.left() + 1, y) & 0xffffff,
+                                   image.pixel(edit.left() + 2, y) & 0xffffff};
+            QCOMPARE(edge, (QList<QRgb>{0x808080, 0x404040, 0xffffff}));
         }
     }
 
