@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "Notes.h"
 #include "PageHeading.h"
+#include "PageScroll.h"
 #include "RecordFormat.h"
 #include "Scans.h"
 #include "Startup.h"
@@ -88,6 +89,10 @@ TMain::TMain(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMain>(
     ui->Memo4->setMaxLength(static_cast<int>(record::kNoteTextLimit));
     looks::ApplyPixelFonts(this);
     setFixedSize(size());
+    // A Wayland window learns neither its place nor the desktop's free area, and its
+    // size is kept by its own frame there: its page scrolls on X11 only.
+    if (!OnWayland())
+        new PageScroll(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     SetWaylandFrame(this);
@@ -159,7 +164,9 @@ void TMain::Centre()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint corner(screen.x() + std::max(0, (screen.width() - outer.width()) / 2),
                         screen.y() + std::max(0, (screen.height() - outer.height()) / 2));
-    setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), size()));
+    // Clear of the desktop's panels, where the window fits beside them.
+    const QPoint free = PageScroll::Inside(corner, outer, QGuiApplication::primaryScreen()->availableGeometry());
+    setGeometry(QRect(free + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TMain::KeepFixedSoon()
@@ -194,8 +201,10 @@ void TMain::KeepFixed()
 void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (size() == minimumSize() && !(windowState() & kStretched))
+    if ((size() == minimumSize() || screen() != placeScreen_) && !(windowState() & kStretched)) {
         place_ = geometry().topLeft();
+        placeScreen_ = screen();
+    }
 }
 
 void TMain::resizeEvent(QResizeEvent* event)

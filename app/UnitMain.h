@@ -86,4 +86,7 @@ private:
     bool shown_ = false;
     QPoint place_; // where the window last stood at its own size
     bool awaitingCompositor_ = false; // asked a Wayland compositor for the normal state
+    // The screen of that place: a window moved to a screen of another scale has a size
+    // of that scale at first, and stands where it was moved all the same.
+    const QScreen* placeScreen_ = nullptr;
 };

@@ -65,10 +65,9 @@ void BevelPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QPalette& colours = palette();
     painter.fillRect(rect(), color_.isValid() ? color_ : colours.color(QPalette::Button));
-    QRect frame = rect();
-    DrawBevel(painter, frame, colours.color(QPalette::Light), colours.color(QPalette::Dark));
+    DrawBevel(painter, rect(), colours.color(QPalette::Light), colours.color(QPalette::Dark));
     if (innerBevel_)
-        DrawBevel(painter, frame.adjusted(1, 1, -1, -1), colours.color(QPalette::Dark), colours.color(QPalette::Light));
+        DrawBevel(painter, rect(), colours.color(QPalette::Dark), colours.color(QPalette::Light), 1);
     if (text_.isEmpty())
         return;
     painter.setFont(font());

@@ -1,15 +1,12 @@
 #pragma once
-// The one-pixel 3D edge that panels share: `topLeft` on the top and left edges,
-// `bottomRight` on the bottom and right ones.
+// The thin 3D edge that panels share: `topLeft` on the top and left edges,
+// `bottomRight` on the bottom and right ones; `inset` edges in from the bounds (a
+// lowered inner bevel lies just inside the raised outer one). One device pixel wide.
 
-#include <QColor>
-#include <QPainter>
-#include <QRect>
+#include "DevicePixels.h"
 
-inline void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight)
+inline void DrawBevel(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight, int inset = 0)
 {
-    painter.fillRect(r.left(), r.top(), r.width(), 1, topLeft);
-    painter.fillRect(r.left(), r.top(), 1, r.height(), topLeft);
-    painter.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRight);
-    painter.fillRect(r.right(), r.top(), 1, r.height(), bottomRight);
+    DevicePixels device(painter);
+    device.Frame(device.Map(r).adjusted(inset, inset, -inset, -inset), topLeft, bottomRight);
 }

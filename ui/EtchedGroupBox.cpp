@@ -1,5 +1,7 @@
 #include "EtchedGroupBox.h"
 
+#include "DevicePixels.h"
+
 #include <QPainter>
 
 namespace {
@@ -18,12 +20,15 @@ void EtchedGroupBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
-    // The light line one pixel right of and below the dark one makes the etch.
-    QRect frame(0, lineHeight / 2 - 1, width() - 1, height() - (lineHeight / 2 - 1) - 1);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(frame.translated(1, 1).adjusted(0, 0, -1, -1));
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    // The light line one device pixel right of and below the dark one makes the etch.
+    {
+        DevicePixels device(painter);
+        const QRect frame = device.Map(QRect(0, lineHeight / 2 - 1, width(), height() - (lineHeight / 2 - 1)));
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        device.Frame(frame.adjusted(1, 1, 0, 0), light, light);
+        device.Frame(frame.adjusted(0, 0, -1, -1), dark, dark);
+    }
     if (title().isEmpty())
         return;
     const QRect caption(kCaptionIndent, 0, metrics.horizontalAdvance(title()), lineHeight);

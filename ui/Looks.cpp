@@ -1,5 +1,7 @@
 #include "Looks.h"
 
+#include "HairlineStyle.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -23,7 +25,7 @@ void LoadTheWindowsFonts()
 void ApplyToApplication(QApplication& app)
 {
     LoadTheWindowsFonts();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    app.setStyle(new HairlineStyle(QStyleFactory::create(QStringLiteral("Windows"))));
     const QColor face(212, 208, 200);
     QPalette palette(Qt::black, face, Qt::white, QColor(128, 128, 128), QColor(160, 160, 160), Qt::black, Qt::white,
                      Qt::white, face);

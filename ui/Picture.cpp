@@ -1,9 +1,28 @@
 #include "Picture.h"
 
+#include "DevicePixels.h"
 #include "JpegImage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
+
+namespace {
+
+QImage Load(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
+}
+
+// The same picture for screens of twice the density: "face.jpg" has "face@2x.jpg".
+QString DoubleSource(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
+}
+
+} // namespace
 
 Picture::Picture(QWidget* parent) : QWidget(parent)
 {
@@ -13,8 +32,9 @@ Picture::Picture(QWidget* parent) : QWidget(parent)
 void Picture::setSource(const QString& path)
 {
     source_ = path;
-    QFile file(path);
-    image_ = file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
+    image_ = Load(path);
+    double_ = QFile::exists(DoubleSource(path)) ? Load(DoubleSource(path)) : QImage();
+    scaled_ = QImage();
     update();
 }
 
@@ -22,6 +42,18 @@ void Picture::setStretch(bool on)
 {
     stretch_ = on;
     update();
+}
+
+QImage Picture::ForDevice(const QSize& devicePixels)
+{
+    if (devicePixels == image_.size() || double_.isNull())
+        return image_;
+    if (devicePixels == double_.size())
+        return double_;
+    // Between the two densities (1.25, 1.5) the finer source, made smaller once.
+    if (scaled_.size() != devicePixels)
+        scaled_ = double_.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled_;
 }
 
 void Picture::paintEvent(QPaintEvent*)
@@ -32,7 +64,13 @@ void Picture::paintEvent(QPaintEvent*)
     if (stretch_) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), image_);
-    } else {
-        painter.drawImage(QPoint(0, 0), image_);
+        return;
     }
+    // At its natural size the picture covers whole device pixels, from a source of
+    // the screen's density where there is one.
+    DevicePixels device(painter);
+    const QRect place = device.Map(QRect(QPoint(0, 0), image_.size()));
+    const QImage shown = ForDevice(place.size());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(place, shown);
 }

@@ -13,7 +13,8 @@ class Picture : public QWidget {
 public:
     explicit Picture(QWidget* parent = nullptr);
 
-    // A JPEG file, usually from the program's resources (":/pictures/pen.jpg").
+    // A JPEG file, usually from the program's resources (":/pictures/pen.jpg"). A file
+    // beside it named with "@2x" ("pen@2x.jpg") serves screens of higher density.
     QString source() const { return source_; }
     void setSource(const QString& path);
     bool stretch() const { return stretch_; }
@@ -23,7 +24,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The picture for a natural size of so many device pixels.
+    QImage ForDevice(const QSize& devicePixels);
+
     QString source_;
     QImage image_;
+    QImage double_;
+    QImage scaled_;
     bool stretch_ = false;
 };

@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "DevicePixels.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -18,6 +20,15 @@ QImage WithTransparentBackground(const QImage& glyph)
             if (image.pixel(x, y) == background)
                 image.setPixel(x, y, qRgba(0, 0, 0, 0));
     return image;
+}
+
+// A glyph is pixel art: at a higher scale each of its pixels becomes a block of whole
+// device pixels (at 1.5 some blocks are a pixel wider than others), never a blur.
+void DrawPixelArt(QPainter& painter, const QRect& place, const QImage& glyph)
+{
+    DevicePixels device(painter);
+    const QRect target = device.Map(place);
+    painter.drawImage(target.topLeft(), glyph.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 } // namespace
@@ -83,7 +94,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     // A pressed button moves its face one pixel down and right, as classic buttons do.
     const int shift = isDown() ? 1 : 0;
     if (!glyph.isNull()) {
-        painter.drawImage(QPoint(x + shift, (height() - glyph.height()) / 2 + shift), glyph);
+        DrawPixelArt(painter, QRect(QPoint(x + shift, (height() - glyph.height()) / 2 + shift), glyph.size()), glyph);
         x += glyphWidth + gap;
     }
     if (!caption.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "Shape.h"
 
+#include "DevicePixels.h"
+
 #include <QPainter>
 
 Shape::Shape(QWidget* parent) : QWidget(parent)
@@ -22,15 +24,21 @@ void Shape::setFillColor(const QColor& color)
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(fill_.isValid() ? fill_ : palette().color(QPalette::Button));
+    const QColor fill = fill_.isValid() ? fill_ : palette().color(QPalette::Button);
+    DevicePixels device(painter);
     if (!circle_) {
-        // The outline lies on the outermost pixels, inside the bounds.
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        // The outline lies on the outermost device pixels, inside the bounds.
+        const QRect bounds = device.Map(rect());
+        painter.fillRect(bounds, fill);
+        device.Frame(bounds, Qt::black, Qt::black);
         return;
     }
     const int side = std::min(width(), height());
-    const QRect square((width() - side) / 2, (height() - side) / 2, side, side);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QRect square = device.Map(QRect((width() - side) / 2, (height() - side) / 2, side, side));
+    // A cosmetic pen is one device pixel wide at any scale.
+    QPen outline(Qt::black, 1);
+    outline.setCosmetic(true);
+    painter.setPen(outline);
+    painter.setBrush(fill);
     painter.drawEllipse(square.adjusted(0, 0, -1, -1));
 }

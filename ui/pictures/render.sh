@@ -20,10 +20,12 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# name, width, height: the exact sizes the window lays the pictures out for.
+# name, width, height: the exact sizes the window lays the pictures out for; a name
+# ending in @2x is the same picture for screens of twice the density, drawn from the
+# same source (the pictures shown at their natural size need one).
 while read -r name width height; do
   rsvg-convert --width "$width" --height "$height" --background-color white \
-    --output "$work/$name.png" "$name.svg"
+    --output "$work/$name.png" "${name%@2x}.svg"
   # Baseline (not progressive) JFIF, no metadata, so the file depends on the
   # pixels alone; the geometry check guards against a renderer that rounds.
   "$convert" "$work/$name.png" -background white -alpha remove -alpha off \
@@ -34,6 +36,8 @@ while read -r name width height; do
 done <<'SIZES'
 pen 501 55
 face 40 40
+pen@2x 1002 110
+face@2x 80 80
 lab 258 193
 gifts 615 798
 SIZES
