@@ -1,13 +1,14 @@
 // The fast day page and search against the plain reading, on many generated files:
 // random records with their sections in any order, notes with CR LF inside, lines
 // closed early by "=", blanks before tags and around texts, lone CRs, end marks and bad
-// lines anywhere. Every page, hit and error must be the same, with every width of the
-// vector kernels the processor has.
+// lines anywhere. Every page, hit and error must be the same, with every implementation
+// of the vector kernels the processor has.
 
 #include "ReferenceScans.h"
 #include "LineReader.h"
 #include "Scans.h"
 #include "Simd.h"
+#include "support/Kernels.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -269,26 +270,6 @@ std::string Show(const SearchResult& result)
     return out.str();
 }
 
-std::vector<simd::Width> Widths()
-{
-    std::vector<simd::Width> widths = {simd::Width::None};
-    if (simd::Widest() >= simd::Width::Avx2)
-        widths.push_back(simd::Width::Avx2);
-    if (simd::Widest() >= simd::Width::Avx512)
-        widths.push_back(simd::Width::Avx512);
-    return widths;
-}
-
-const char* Name(simd::Width width)
-{
-    switch (width) {
-    case simd::Width::None: return "plain";
-    case simd::Width::Avx2: return "AVX2";
-    case simd::Width::Avx512: return "AVX-512";
-    }
-    return "?";
-}
-
 // The reader's buffers: of the usual size, and small ones (61 bytes) that every few
 // lines cross.
 struct Reading {
@@ -308,11 +289,7 @@ std::string Name(Reading reading)
 
 class Sameness : public testing::TestWithParam<Shape> {
 protected:
-    void TearDown() override
-    {
-        simd::Use(simd::Widest());
-        Use(kReadings[0]);
-    }
+    void TearDown() override { Use(kReadings[0]); }
     testsupport::TempDir dir;
 };
 
@@ -335,11 +312,13 @@ TEST_P(Sameness, PagesHitsAndErrorsAreThoseOfThePlainReading)
             const std::string expected = Show(page);
             for (const Reading reading : kReadings) {
                 Use(reading);
-                for (const simd::Width width : Widths()) {
-                    simd::Use(width);
-                    ASSERT_EQ(Show(ScanDay(path, day, month)), expected) << "seed " << seed << ", day '" << day << "' month '"
-                                                                         << month << "', " << Name(width) << ", " << Name(reading);
-                }
+                testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+                    ASSERT_EQ(Show(ScanDay(path, day, month)), expected)
+                        << "seed " << seed << ", day '" << day << "' month '" << month << "', "
+                        << testsupport::Name(kernels) << ", " << Name(reading);
+                });
+                if (HasFatalFailure())
+                    return;
             }
             Use(kReadings[0]);
         }
@@ -350,15 +329,16 @@ TEST_P(Sameness, PagesHitsAndErrorsAreThoseOfThePlainReading)
             const std::string expected = Show(result);
             for (const Reading reading : kReadings) {
                 Use(reading);
-                for (const simd::Width width : Widths()) {
-                    simd::Use(width);
+                testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
                     ASSERT_EQ(Show(ScanSearch(path, fragment, "2010")), expected)
-                        << "seed " << seed << ", fragment '" << fragment << "', " << Name(width) << ", " << Name(reading);
-                }
+                        << "seed " << seed << ", fragment '" << fragment << "', " << testsupport::Name(kernels) << ", "
+                        << Name(reading);
+                });
+                if (HasFatalFailure())
+                    return;
             }
             Use(kReadings[0]);
         }
-        simd::Use(simd::Widest());
     }
     EXPECT_GT(pagesWithNotes, 0);
     EXPECT_GT(hitsInNotes, 0);
