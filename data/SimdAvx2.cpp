@@ -52,7 +52,7 @@ LineBits LoadLines(const char* at) noexcept
     const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     const std::uint64_t lfs = Bits(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
     const std::uint64_t crs = Bits(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
-    return {lfs, crs, Bits(Controls(low), Controls(high)) & ~(lfs | crs)};
+    return {lfs, crs, Bits(Controls(low), Controls(high))};
 }
 
 std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept

@@ -30,7 +30,7 @@ LineBits LoadLines(const char* at) noexcept
     const __m512i bytes = _mm512_loadu_si512(at);
     const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
     const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
-    return {lfs, crs, _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20)) & ~(lfs | crs)};
+    return {lfs, crs, _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20))};
 }
 
 std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept

@@ -128,10 +128,11 @@ constexpr std::array<Range, kAlphabetRangeCount> kAlphabetRanges = [] {
 
 // ---- Finding the ends of ordinary lines -------------------------------------------
 
-// Where the LFs, the CRs and the other control bytes (below 0x20) stand in a block of
-// 64 bytes, one bit a byte.
+// Where the LFs, the CRs and all control bytes (below 0x20, LFs and CRs among them)
+// stand in a block of 64 bytes, one bit a byte. The three masks come straight from
+// three compares: joining them in the vector unit would cost more.
 struct LineBits {
-    std::uint64_t lfs, crs, others;
+    std::uint64_t lfs, crs, controls;
 };
 
 // Writes the positions of the LFs of the block at `at`. Lines are long, so a block
@@ -157,7 +158,7 @@ inline void Write(std::uint64_t lfs, std::size_t at, std::uint32_t* ends, std::s
 // For bit 63 the next block decides: `nextFirst` is its first bit, moved to bit 63.
 inline std::uint64_t Odd(LineBits block, std::uint64_t nextFirst) noexcept
 {
-    return block.others | (block.crs & ~(block.lfs >> 1 | nextFirst));
+    return (block.controls & ~block.lfs) & ~(block.crs & (block.lfs >> 1 | nextFirst));
 }
 
 // Records the LFs of one block that end ordinary lines; false when the sweep must stop
@@ -191,7 +192,7 @@ inline bool RecordPair(LineBits first, LineBits second, std::size_t at, bool& pe
 inline LineBits Cut(LineBits block, std::size_t rest) noexcept
 {
     const std::uint64_t inside = (std::uint64_t{1} << rest) - 1;
-    return {block.lfs & inside, block.crs & inside, block.others & inside};
+    return {block.lfs & inside, block.crs & inside, block.controls & inside};
 }
 
 // FindLineEnds over blocks that `load` reads.

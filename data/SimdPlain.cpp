@@ -36,7 +36,7 @@ LineBits LoadLines(const char* at) noexcept
         const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
         block.lfs |= Bits(lfs, 16 * quarter);
         block.crs |= Bits(crs, 16 * quarter);
-        block.others |= Bits(_mm_andnot_si128(_mm_or_si128(lfs, crs), controls), 16 * quarter);
+        block.controls |= Bits(controls, 16 * quarter);
     }
     return block;
 }
@@ -83,7 +83,7 @@ LineBits LoadLines(const char* at) noexcept
         const auto byte = static_cast<unsigned char>(at[i]);
         block.lfs |= std::uint64_t{byte == '\n'} << i;
         block.crs |= std::uint64_t{byte == '\r'} << i;
-        block.others |= std::uint64_t{byte < 0x20 && byte != '\n' && byte != '\r'} << i;
+        block.controls |= std::uint64_t{byte < 0x20} << i;
     }
     return block;
 }
