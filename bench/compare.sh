@@ -6,7 +6,8 @@
 #                                   are the base64 texts the fragment's Windows-1251 bytes
 #                                   fix at their three alignments in a line: the very
 #                                   bytes the search looks for, found by ripgrep's
-#                                   vector literal search
+#                                   vector literal search (with and without --no-mmap:
+#                                   the faster of the two counts)
 #   and cat FILE, the floor; the plain pass (std::getline, decode whole, trim) beside them
 # for every fragment of the table below (3 to 40 bytes, none in the file), then the peak
 # memory of show and search from the calendar alone to the million notes (at most 1 MiB
@@ -86,7 +87,7 @@ flags=$(grep -m1 -o -w -E 'sse4_2|avx2|avx512f|avx512bw|avx512vbmi' /proc/cpuinf
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores; $(uname -sr)"
 echo "Vector flags: $flags"
 echo "Build: $kind ($options); kernels taken: $kernels${TERVALIA_KERNELS:+ (TERVALIA_KERNELS=$TERVALIA_KERNELS)}"
-echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB; $(rg --version | head -n 1)"
+echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB; $(rg --version | sed -n 1p)"
 echo
 
 commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06"
@@ -94,6 +95,7 @@ commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.0
 for i in "${!fragments[@]}"; do
   mapfile -t texts < <(runs "${fragments[$i]}")
   commands+=(-n "rg$i" "rg -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
+             -n "rg-read$i" "rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
              -n "search$i" "$dorvanta search $big '${fragments[$i]}'")
   if "$dorvanta" search "$big" "${fragments[$i]}" >/dev/null 2>&1; then
     echo "compare.sh: the file holds '${fragments[$i]}'; every search here must find nothing" >&2
@@ -133,10 +135,16 @@ check "show / wc -l" "$(ratio show wc)" "$show_limit"
 printf '  %-44s %8s\n' "show / cat" "$(ratio show cat)"
 printf '  %-44s %8s\n' "plain pass / show (times faster)" "$(ratio plain-show show)"
 echo
-echo "Searches that find nothing (ms: search, rg on the same three texts, cat):"
+# ripgrep maps the file into memory by default; where touching mapped pages costs more
+# than copying them (a guest whose page tables the host keeps), its --no-mmap is the
+# faster ripgrep, and the faster of the two is the yardstick.
+echo "Searches that find nothing (ms: search, rg on the same three texts, rg --no-mmap, cat):"
 for i in "${!fragments[@]}"; do
-  printf '  %-44s %7s %7s %7s\n' "${fragments[$i]}" "$(time_of "search$i")" "$(time_of "rg$i")" "$(time_of cat)"
-  check "  / rg -c -F" "$(ratio "search$i" "rg$i")" "$search_limit"
+  printf '  %-44s %7s %7s %7s %7s\n' "${fragments[$i]}" "$(time_of "search$i")" "$(time_of "rg$i")" \
+    "$(time_of "rg-read$i")" "$(time_of cat)"
+  faster=rg$i
+  awk -v a="$(time_of "rg-read$i")" -v b="$(time_of "rg$i")" 'BEGIN { exit !(a < b) }' && faster=rg-read$i
+  check "  / the faster rg -c -F ($faster)" "$(ratio "search$i" "$faster")" "$search_limit"
 done
 printf '  %-44s %8s\n' "plain pass / search ${fragments[0]} (times faster)" "$(ratio plain-search search0)"
 echo
