@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole-process comparison on the calendar plus a million notes (about 117 MB), warm
-# page cache, all commands in one hyperfine run:
+# page cache, the commands side by side in rounds of one hyperfine run each:
 #   dorvanta show FILE 15.06        against  wc -l FILE
 #   dorvanta search FILE FRAGMENT   against  rg -c -F -e A -e B -e C FILE, where A, B and C
 #                                   are the base64 texts the fragment's Windows-1251 bytes
@@ -12,7 +12,7 @@
 # for every fragment of the table below (3 to 40 bytes, none in the file), then the peak
 # memory of show and search from the calendar alone to the million notes (at most 1 MiB
 # more), and TMain::ShowDate against the scan plus the widget updates.
-#   bench/compare.sh [BUILD_DIR] [NOTES]      (RUNS sets the repetitions, 15 by default)
+#   bench/compare.sh [BUILD_DIR] [NOTES]      (ROUNDS and RUNS set the repetitions, 5 x 3)
 # TERVALIA_KERNELS=plain|avx2|avx512 in the environment narrows the kernels the program
 # takes, so that a processor with AVX-512 measures the AVX2 ones too.
 # Targets: with the vector kernels each search at most 1.0 x rg, without them 2.0 x; the
@@ -90,30 +90,42 @@ echo "Build: $kind ($options); kernels taken: $kernels${TERVALIA_KERNELS:+ (TERV
 echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB; $(rg --version | sed -n 1p)"
 echo
 
-commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06"
-          -n plain-show "$plain show $big 15.06")
+# Each search stands right beside its two ripgreps, and the day page beside wc -l, so
+# that a busy spell of the machine weighs on both sides of a ratio alike. The commands
+# take turns in rounds, one hyperfine run each; a ratio is the median over the rounds of
+# the ratios of each round's medians.
+commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06")
 for i in "${!fragments[@]}"; do
   mapfile -t texts < <(runs "${fragments[$i]}")
   commands+=(-n "rg$i" "rg -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
-             -n "rg-read$i" "rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
-             -n "search$i" "$dorvanta search $big '${fragments[$i]}'")
+             -n "search$i" "$dorvanta search $big '${fragments[$i]}'"
+             -n "rg-read$i" "rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big")
   if "$dorvanta" search "$big" "${fragments[$i]}" >/dev/null 2>&1; then
     echo "compare.sh: the file holds '${fragments[$i]}'; every search here must find nothing" >&2
     exit 2
   fi
 done
-commands+=(-n plain-search "$plain search $big '${fragments[0]}'")
-hyperfine -N --style basic --warmup 2 --runs "${RUNS:-15}" -i --export-json "$work/run.json" \
-  "${commands[@]}" >"$work/hyperfine.txt" 2>&1
+commands+=(-n plain-show "$plain show $big 15.06" -n plain-search "$plain search $big '${fragments[0]}'")
+rounds=${ROUNDS:-5}
+for round in $(seq "$rounds"); do
+  hyperfine -N --style basic --warmup 1 --runs "${RUNS:-3}" -i --export-json "$work/round$round.json" \
+    "${commands[@]}" >"$work/hyperfine.txt" 2>&1
+done
 
-# The median of each command, in ms, from the one run.
-python3 - "$work/run.json" >"$work/medians" <<'EOF'
-import json, sys
-for result in json.load(open(sys.argv[1]))["results"]:
-    print(result["command"], "%.2f" % (result["median"] * 1000))
-EOF
-time_of() { awk -v name="$1" '$1 == name { print $2 }' "$work/medians"; }
-ratio() { awk -v a="$(time_of "$1")" -v b="$(time_of "$2")" 'BEGIN { printf "%.2f", a / b }'; }
+# Each command's median in each round, in ms: "round command ms".
+python3 - "$work"/round*.json >"$work/medians" <<'EOF2'
+import json, statistics, sys
+for round, name in enumerate(sys.argv[1:]):
+    for result in json.load(open(name))["results"]:
+        print(round, result["command"], "%.3f" % (statistics.median(result["times"]) * 1000))
+EOF2
+median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+time_of() { awk -v name="$1" '$2 == name { print $3 }' "$work/medians" | median; }
+# ratio A B: the median over the rounds of A / B.
+ratio() {
+  awk -v a="$1" -v b="$2" '$2 == a { x[$1] = $3 } $2 == b { y[$1] = $3 } END { for (r in x) print x[r] / y[r] }' \
+    "$work/medians" | median
+}
 missed=0
 # check LABEL VALUE LIMIT: prints the figure and whether it keeps the limit (at most).
 check() {
@@ -125,7 +137,7 @@ check() {
   fi
 }
 
-echo "Medians of ${RUNS:-15} runs (ms):"
+echo "Medians of $rounds rounds of ${RUNS:-3} runs (ms):"
 for name in cat wc show plain-show plain-search; do
   printf '  %-14s %8s\n' "$name" "$(time_of $name)"
 done
