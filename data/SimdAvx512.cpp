@@ -49,9 +49,22 @@ struct WideTables {
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
-        at = kFurthest;
+        // The place, the same for the three runs, where their characters are rarest
+        // together: a common one there would make candidates of most lines.
+        std::size_t furthest = kFurthest;
         for (const EncodedRun& run : runs)
-            at = std::min(at, run.chars.size() - 1);
+            furthest = std::min(furthest, run.chars.size() - 1);
+        at = furthest;
+        std::size_t rarest = 0;
+        for (std::size_t place = furthest; place >= 1; --place) {
+            std::size_t rarity = 0;
+            for (const EncodedRun& run : runs)
+                rarity += kByFrequency.find(run.chars[place]);
+            if (rarity > rarest) {
+                rarest = rarity;
+                at = place;
+            }
+        }
         for (std::size_t i = 0; i < 3; ++i) {
             const auto bit = static_cast<char>(1u << i);
             auto& first = classes[static_cast<unsigned char>(runs[i].chars[0]) & 0x7F];
