@@ -154,9 +154,9 @@ echo "Searches that find nothing (ms: search, rg on the same three texts, rg --n
 for i in "${!fragments[@]}"; do
   printf '  %-44s %7s %7s %7s %7s\n' "${fragments[$i]}" "$(time_of "search$i")" "$(time_of "rg$i")" \
     "$(time_of "rg-read$i")" "$(time_of cat)"
-  faster=rg$i
-  awk -v a="$(time_of "rg-read$i")" -v b="$(time_of "rg$i")" 'BEGIN { exit !(a < b) }' && faster=rg-read$i
-  check "  / the faster rg -c -F ($faster)" "$(ratio "search$i" "$faster")" "$search_limit"
+  mapped=$(ratio "search$i" "rg$i") read=$(ratio "search$i" "rg-read$i")
+  printf '  %-44s %8s\n' "  / rg -c -F" "$mapped" "  / rg --no-mmap -c -F" "$read"
+  check "  / the faster of the two" "$(awk -v a="$mapped" -v b="$read" 'BEGIN { print a > b ? a : b }')" "$search_limit"
 done
 printf '  %-44s %8s\n' "plain pass / search ${fragments[0]} (times faster)" "$(ratio plain-search search0)"
 echo
