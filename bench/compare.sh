@@ -156,7 +156,7 @@ for i in "${!fragments[@]}"; do
     "$(time_of "rg-read$i")" "$(time_of cat)"
   mapped=$(ratio "search$i" "rg$i") read=$(ratio "search$i" "rg-read$i")
   printf '  %-44s %8s\n' "  / rg -c -F" "$mapped" "  / rg --no-mmap -c -F" "$read"
-  check "  / the faster of the two" "$(awk -v a="$mapped" -v b="$read" 'BEGIN { print a > b ? a : b }')" "$search_limit"
+  check "  / the faster of the two" "$(awk -v a="$mapped" -v b="$read" 'BEGIN { print (a > b ? a : b) }')" "$search_limit"
 done
 printf '  %-44s %8s\n' "plain pass / search ${fragments[0]} (times faster)" "$(ratio plain-search search0)"
 echo
