@@ -1,123 +1,164 @@
 #!/usr/bin/env bash
 # The whole-process comparison on the calendar plus a million notes (about 117 MB), warm
-# page cache, all commands side by side in one hyperfine run:
-#   dorvanta show FILE 15.06           against  wc -l FILE and cat FILE
-#   dorvanta search FILE FRAGMENT      against  grep -c -F -f PATTERN FILE (the fragment's
-#                                      Windows-1251 bytes) and cat FILE, for every fragment
-#                                      of the table below
-#   both against the plain pass (std::getline, decode whole, trim)
-# then the peak memory of show and search from the calendar alone to the million notes
-# (at most 1 MiB more), and TMain::ShowDate against the scan plus the widget updates.
-#   bench/compare.sh [BUILD_DIR] [NOTES]      (ROUNDS and RUNS set the repetitions)
-# The targets depend on the build: with the vector kernels (TERVALIA_VECTOR_KERNELS=ON)
-# show at most 1.5 x wc -l, a search at most 1.0 x grep and 3 x cat; without them 2.5,
-# 3 and 6. Needs hyperfine (Debian: apt-get install hyperfine) and GNU time (/usr/bin/time).
-# Prints the figures, the processor's vector flags and the build's kind; exits 1 when a
-# target is missed.
+# page cache, the commands side by side in rounds of one hyperfine run each:
+#   dorvanta show FILE 15.06        against  wc -l FILE
+#   dorvanta search FILE FRAGMENT   against  rg -c -F -e A -e B -e C FILE, where A, B and C
+#                                   are the base64 texts the fragment's Windows-1251 bytes
+#                                   fix at their three alignments in a line: the very
+#                                   bytes the search looks for, found by ripgrep's
+#                                   vector literal search (with and without --no-mmap:
+#                                   the faster of the two counts)
+#   and cat FILE, the floor; the plain pass (std::getline, decode whole, trim) beside them
+# for every fragment of the table below (3 to 40 bytes, none in the file), then the peak
+# memory of show and search from the calendar alone to the million notes (at most 1 MiB
+# more), and TMain::ShowDate against the scan plus the widget updates.
+#   bench/compare.sh [BUILD_DIR] [NOTES]      (ROUNDS and RUNS set the repetitions, 5 x 3)
+# TERVALIA_KERNELS=plain|avx2|avx512 in the environment narrows the kernels the program
+# takes, so that a processor with AVX-512 measures the AVX2 ones too.
+# Targets: with the vector kernels each search at most 1.0 x rg, without them 2.0 x; the
+# day page at most 1.2 x wc -l. Needs hyperfine, ripgrep, python3 and GNU time
+# (Debian: apt-get install hyperfine ripgrep python3 time). Prints the figures, the
+# processor and the build's kind; exits 1 when a target is missed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 notes=${2:-1000000}
 dorvanta=$build/tools/dorvanta/dorvanta
 plain=$build/bench/plain_pass
-for tool in hyperfine /usr/bin/time iconv; do
+for tool in hyperfine rg python3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 2; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The fragments: short and long, beginning with frequent and rare letters, one word or
-# several, Latin and digits; none is in the calendar or the generated notes but the last,
-# which only the note written last holds, so every search reads the whole file.
+# The fragments: 3 to 40 bytes, beginning with frequent and rare letters, one word or
+# several, Latin and digits; none is in the calendar or the generated notes, so every
+# search reads the whole file.
 fragments=(
+  "щъщ"
   "щъщъ"
-  "ьъ"
+  "31415"
+  "Ctrl+Q"
   "Купить хлеб"
   "на ёлке зимой"
   "позвонить в полночь"
-  "Сегодня ничего не отмечают, и никто не празднует именины"
-  "Ctrl+Q"
-  "31415"
   "тайник под третьей ступенькой"
+  "Сегодня никто не празднует именины вовсе"
 )
 big=$work/notes.dat
 none=$work/calendar.dat
 "$build/bench/make_datafile" "$big" "$notes"
 "$build/bench/make_datafile" "$none" 0
-"$dorvanta" note "$big" 31.12 "${fragments[-1]}" >/dev/null
 cat "$big" "$none" >/dev/null
 
-cache=$(awk -F': *' '/^cache size/ { print $2; exit }' /proc/cpuinfo)
-flags=$(grep -m1 -o -w -E 'sse4_2|avx2|avx512f|avx512bw|avx512vbmi' /proc/cpuinfo | sort -u | tr '\n' ' ' || true)
+# The base64 texts a fragment fixes at its three alignments: the characters whose six
+# bits all come from the fragment's bytes, one line each.
+runs() {
+  python3 - "$1" <<'EOF'
+import base64, sys
+fragment = sys.argv[1].encode("cp1251")
+for shift in range(3):
+    chars = base64.b64encode(bytes(shift) + fragment + bytes(3)).decode()
+    first, end = -(-8 * shift // 6), (8 * (shift + len(fragment))) // 6
+    print(chars[first:end])
+EOF
+}
+
 grep -q TERVALIA_VECTOR_KERNELS:BOOL=OFF "$build/CMakeCache.txt" && vector=off || vector=on
-grep -q TERVALIA_AVX512_KERNELS:BOOL=OFF "$build/CMakeCache.txt" && widest=AVX2 || widest="AVX-512 where there"
-kind=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
-if [ "$vector" = on ]; then
-  build_kind="$kind, vector kernels on (widest: $widest)"
-  show_limit=1.5 grep_limit=1.0 cat_limit=3
+grep -q TERVALIA_AVX512_KERNELS:BOOL=OFF "$build/CMakeCache.txt" && avx512=off || avx512=on
+cpu_has() { grep -m1 -q -w "$1" /proc/cpuinfo; }
+# The kernels a run takes, as the program chooses them.
+if [ "$vector" = off ] || ! cpu_has avx2; then
+  kernels=plain
+elif [ "$avx512" = on ] && cpu_has avx512f && cpu_has avx512bw && cpu_has avx512vbmi; then
+  kernels=avx512
 else
-  build_kind="$kind, vector kernels off (plain paths)"
-  show_limit=2.5 grep_limit=3 cat_limit=6
+  kernels=avx2
 fi
-echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, cache $cache; $(uname -sr)"
+case "${TERVALIA_KERNELS:-}" in
+  plain) kernels=plain ;;
+  avx2) [ "$kernels" = plain ] || kernels=avx2 ;;
+esac
+kind=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+options="vector kernels $vector, AVX-512 kernels $avx512"
+if [ "$kernels" = plain ]; then search_limit=2.0; else search_limit=1.0; fi
+show_limit=1.2
+flags=$(grep -m1 -o -w -E 'sse4_2|avx2|avx512f|avx512bw|avx512vbmi' /proc/cpuinfo | sort -u | tr '\n' ' ' || true)
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores; $(uname -sr)"
 echo "Vector flags: $flags"
-echo "Build: $build_kind"
-echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB"
+echo "Build: $kind ($options); kernels taken: $kernels${TERVALIA_KERNELS:+ (TERVALIA_KERNELS=$TERVALIA_KERNELS)}"
+echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB; $(rg --version | sed -n 1p)"
 echo
 
-# grep runs byte by byte, as the fragments' bytes are Windows-1251: under LC_ALL=C.
-# The commands take turns in rounds of a few runs each, so that a busy spell of the
-# machine weighs on all of them alike; a figure is the median over the rounds.
-commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06"
-          -n plain-show "$plain show $big 15.06")
+# Each search stands right beside its two ripgreps, and the day page beside wc -l, so
+# that a busy spell of the machine weighs on both sides of a ratio alike. The commands
+# take turns in rounds, one hyperfine run each; a ratio is the median over the rounds of
+# the ratios of each round's medians.
+commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06")
 for i in "${!fragments[@]}"; do
-  printf '%s' "${fragments[$i]}" | iconv -f UTF-8 -t WINDOWS-1251 >"$work/fragment$i"
-  commands+=(-n "grep$i" "grep -c -F -f $work/fragment$i $big" -n "search$i" "$dorvanta search $big '${fragments[$i]}'")
+  mapfile -t texts < <(runs "${fragments[$i]}")
+  commands+=(-n "rg$i" "rg -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
+             -n "search$i" "$dorvanta search $big '${fragments[$i]}'"
+             -n "rg-read$i" "rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big")
+  if "$dorvanta" search "$big" "${fragments[$i]}" >/dev/null 2>&1; then
+    echo "compare.sh: the file holds '${fragments[$i]}'; every search here must find nothing" >&2
+    exit 2
+  fi
 done
-commands+=(-n plain-search "$plain search $big '${fragments[0]}'")
-rounds=${ROUNDS:-6}
+commands+=(-n plain-show "$plain show $big 15.06" -n plain-search "$plain search $big '${fragments[0]}'")
+rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
-  LC_ALL=C hyperfine -N --style basic --warmup 1 --runs "${RUNS:-5}" -i --export-csv "$work/round$round.csv" \
+  hyperfine -N --style basic --warmup 1 --runs "${RUNS:-3}" -i --export-json "$work/round$round.json" \
     "${commands[@]}" >"$work/hyperfine.txt" 2>&1
 done
 
+# Each command's median in each round, in ms: "round command ms".
+python3 - "$work"/round*.json >"$work/medians" <<'EOF2'
+import json, statistics, sys
+for round, name in enumerate(sys.argv[1:]):
+    for result in json.load(open(name))["results"]:
+        print(round, result["command"], "%.3f" % (statistics.median(result["times"]) * 1000))
+EOF2
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-# time NAME: the median over the rounds, in ms. per A B: the median over the rounds of A / B.
-time_of() { awk -F, -v name="$1" '$1 == name { print $4 * 1000 }' "$work"/round*.csv | median; }
-per() {
-  for file in "$work"/round*.csv; do
-    awk -F, -v a="$1" -v b="$2" '$1 == a { x = $4 } $1 == b { y = $4 } END { print x / y }' "$file"
-  done | median
+time_of() { awk -v name="$1" '$2 == name { print $3 }' "$work/medians" | median; }
+# ratio A B: the median over the rounds of A / B.
+ratio() {
+  awk -v a="$1" -v b="$2" '$2 == a { x[$1] = $3 } $2 == b { y[$1] = $3 } END { for (r in x) print x[r] / y[r] }' \
+    "$work/medians" | median
 }
 missed=0
-# check LABEL VALUE OP LIMIT: prints the figure and whether it keeps the limit.
+# check LABEL VALUE LIMIT: prints the figure and whether it keeps the limit (at most).
 check() {
-  if awk -v v="$2" -v l="$4" -v op="$3" 'BEGIN { exit !((op == "<=") ? v <= l : v >= l) }'; then
-    printf '  %-48s %8s   target %s %s   met\n' "$1" "$2" "$3" "$4"
+  if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
+    printf '  %-44s %8s   target <= %s   met\n' "$1" "$2" "$3"
   else
-    printf '  %-48s %8s   target %s %s   NOT MET\n' "$1" "$2" "$3" "$4"
+    printf '  %-44s %8s   target <= %s   NOT MET\n' "$1" "$2" "$3"
     missed=1
   fi
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "Medians of $rounds rounds of ${RUNS:-5} runs (ms):"
+echo "Medians of $rounds rounds of ${RUNS:-3} runs (ms):"
 for name in cat wc show plain-show plain-search; do
   printf '  %-14s %8s\n' "$name" "$(time_of $name)"
 done
 echo
 echo "The day page:"
-check "show / wc -l" "$(per show wc)" "<=" "$show_limit"
-printf '  %-48s %8s\n' "show / cat" "$(per show cat)"
-printf '  %-48s %8s\n' "plain pass / show (times faster)" "$(per plain-show show)"
+check "show / wc -l" "$(ratio show wc)" "$show_limit"
+printf '  %-44s %8s\n' "show / cat" "$(ratio show cat)"
+printf '  %-44s %8s\n' "plain pass / show (times faster)" "$(ratio plain-show show)"
 echo
-echo "Searches (ms: search, grep):"
+# ripgrep maps the file into memory by default; where touching mapped pages costs more
+# than copying them (a guest whose page tables the host keeps), its --no-mmap is the
+# faster ripgrep, and the faster of the two is the yardstick.
+echo "Searches that find nothing (ms: search, rg on the same three texts, rg --no-mmap, cat):"
 for i in "${!fragments[@]}"; do
-  printf '  %-60s %7s %7s\n' "${fragments[$i]}" "$(time_of "search$i")" "$(time_of "grep$i")"
-  check "  / grep -c -F" "$(per "search$i" "grep$i")" "<=" "$grep_limit"
-  check "  / cat" "$(per "search$i" cat)" "<=" "$cat_limit"
+  printf '  %-44s %7s %7s %7s %7s\n' "${fragments[$i]}" "$(time_of "search$i")" "$(time_of "rg$i")" \
+    "$(time_of "rg-read$i")" "$(time_of cat)"
+  mapped=$(ratio "search$i" "rg$i") read=$(ratio "search$i" "rg-read$i")
+  printf '  %-44s %8s\n' "  / rg -c -F" "$mapped" "  / rg --no-mmap -c -F" "$read"
+  check "  / the faster of the two" "$(awk -v a="$mapped" -v b="$read" 'BEGIN { print (a > b ? a : b) }')" "$search_limit"
 done
-printf '  %-48s %8s\n' "plain pass / search ${fragments[0]} (times faster)" "$(per plain-search search0)"
+printf '  %-44s %8s\n' "plain pass / search ${fragments[0]} (times faster)" "$(ratio plain-search search0)"
 echo
 echo "Peak memory (KiB, /usr/bin/time %M), calendar alone -> with the notes:"
 peak() { { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1; }
@@ -125,7 +166,7 @@ for command in "show 15.06" "search ${fragments[0]}"; do
   set -- $command
   small=$(peak "$dorvanta" "$1" "$none" "$2")
   large=$(peak "$dorvanta" "$1" "$big" "$2")
-  check "dorvanta $1: $small -> $large, growth" "$(( large - small ))" "<=" 1024
+  check "dorvanta $1: $small -> $large, growth" "$(( large - small ))" 1024
 done
 
 if [ -x "$build/bench/show_bench" ]; then
@@ -141,6 +182,7 @@ if [ -x "$build/bench/show_bench" ]; then
   # its own scan.
   budget=$(awk -v a="$(shown ScanDayBigFile)" -v b="$(shown ShowDateSamePage)" -v c="$(shown ScanDaySamePage)" \
     'BEGIN { printf "%.2f", a + b - c }')
-  check "ShowDate / (scan + widget updates)" "$(ratio "$(shown ShowDateBigFile)" "$budget")" "<=" 1.05
+  check "ShowDate / (scan + widget updates)" \
+    "$(awk -v a="$(shown ShowDateBigFile)" -v b="$budget" 'BEGIN { printf "%.2f", a / b }')" 1.05
 fi
 exit $missed

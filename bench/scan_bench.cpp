@@ -29,8 +29,8 @@ void Report(benchmark::State& state, const std::string& path)
 
 // Turns the vector kernels off for one benchmark, and on again after it.
 struct PlainKernels {
-    PlainKernels() { tervalia::simd::Use(tervalia::simd::Width::None); }
-    ~PlainKernels() { tervalia::simd::Use(tervalia::simd::Widest()); }
+    PlainKernels() { tervalia::simd::Use(*tervalia::simd::Available().front()); }
+    ~PlainKernels() { tervalia::simd::Use(tervalia::simd::Chosen()); }
 };
 
 void CountLines(benchmark::State& state)

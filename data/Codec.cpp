@@ -1,5 +1,6 @@
 #include "Codec.h"
 
+#include "RecordFormat.h"
 #include "Simd.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ namespace {
 // The lead and its filter put bytes into integers in memory order.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = record::kBase64Alphabet;
 
 constexpr std::array<std::uint8_t, 256> kValues = [] {
     std::array<std::uint8_t, 256> values{};
@@ -105,7 +105,7 @@ std::size_t DecodeGroups(std::string_view groups, char* out) noexcept
     const std::size_t size = groups.size() / 4 * 4;
     std::size_t done = 0;
     char* o = out;
-    if (size >= 32 && simd::Enabled()) {
+    if (size >= 32) {
         done = simd::DecodeBlocks(p, size, o);
         o += done / 4 * 3;
     }

@@ -92,8 +92,9 @@ constexpr std::array<std::uint8_t, 256> kWeights = [] {
     return weights;
 }();
 
-// The fragment a search looks for in decoded lines. Without the vector kernels a line is
-// searched for the fragment's rarest byte first, which seldom stands in a line.
+// The fragment a search looks for in decoded lines: the C library's memchr finds the
+// fragment's rarest byte, which seldom stands in a line, and only there is the rest
+// compared. It beats a vector kernel of ours keyed on the first and last bytes.
 class Fragment {
 public:
     explicit Fragment(std::string_view text) : text_(text)
@@ -106,8 +107,6 @@ public:
     // Whether a line holds the fragment; an empty fragment is held by none.
     bool HeldBy(std::string_view line) const noexcept
     {
-        if (text_.size() >= 2 && simd::Enabled())
-            return simd::Contains(line.data(), line.size(), text_.data(), text_.size());
         if (text_.empty() || line.size() < text_.size())
             return false;
         const char* last = line.data() + line.size() - (text_.size() - rare_); // the rare byte's last place
@@ -647,7 +646,7 @@ SearchResult ScanSearch(LineReader& reader, std::string_view fragment, std::stri
     // a fragment too short to have runs is looked for line by line.
     const std::array<EncodedRun, 3> runs = EncodedRuns(fragment);
     try {
-        if (simd::SkipsCleanLines() && !runs[0].chars.empty())
+        if (!runs[0].chars.empty())
             reader.ReadLinesSkipping(
                 [&runs](const char* text, std::size_t size) { return simd::SkipCleanLines(text, size, runs); }, look);
         else

@@ -94,17 +94,16 @@ inline std::size_t ChooseBuffer(Input& input)
     return size ? 3 * size : 3 * 128 * 1024;
 }
 
-// Runs `check` with the widest vector kernels the processor has and with none, and
-// leaves the widest in use.
+// Runs `check` with every implementation of the vector kernels the processor has, and
+// leaves the chosen one in use.
 template <class Check>
 void AtEveryWidth(Check check)
 {
-    const tervalia::simd::Width widest = tervalia::simd::Widest();
-    for (const tervalia::simd::Width width : {widest, tervalia::simd::Width::None}) {
-        tervalia::simd::Use(width);
+    for (const tervalia::simd::Kernels* kernels : tervalia::simd::Available()) {
+        tervalia::simd::Use(*kernels);
         check();
     }
-    tervalia::simd::Use(widest);
+    tervalia::simd::Use(tervalia::simd::Chosen());
 }
 
 } // namespace fuzz

@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(line.size() % 4 == 0);
     FUZZ_CHECK(decoded.size() <= line.size() / 4 * 3);
 
-    // The plain path decodes exactly as the vector one.
-    const simd::Width widest = simd::Widest();
-    simd::Use(simd::Width::None);
-    const std::string plain = DecodeLine(line);
-    simd::Use(widest);
-    FUZZ_CHECK(plain == decoded);
+    // Every implementation of the kernels decodes exactly as the chosen one.
+    for (const simd::Kernels* kernels : simd::Available()) {
+        simd::Use(*kernels);
+        FUZZ_CHECK(DecodeLine(line) == decoded);
+    }
+    simd::Use(simd::Chosen());
 
     const std::string_view trimmed = TrimControl(decoded);
     const Lead lead = DecodeLead(line);

@@ -1,8 +1,10 @@
 // The search's pass over clean lines in their encoded form: the runs that stand for a
-// fragment, and which lines the pass may pass over without decoding them, at every width.
+// fragment, and which lines the pass may pass over without decoding them, with every
+// implementation of the kernels.
 
 #include "Codec.h"
 #include "Simd.h"
+#include "support/Kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -136,33 +138,13 @@ std::vector<LineCase> Cases()
     };
 }
 
-// The widths at which the pass runs: SSE2's where no vector kernel does, and the kernels.
-std::vector<simd::Width> Widths()
-{
-    std::vector<simd::Width> widths;
-    simd::Use(simd::Width::None);
-    if (simd::SkipsCleanLines())
-        widths.push_back(simd::Width::None);
-    simd::Use(simd::Widest());
-    if (simd::Widest() >= simd::Width::Avx2)
-        widths.push_back(simd::Width::Avx2);
-    if (simd::Widest() >= simd::Width::Avx512)
-        widths.push_back(simd::Width::Avx512);
-    return widths;
-}
-
-class CleanLines : public testing::TestWithParam<LineCase> {
-protected:
-    void TearDown() override { simd::Use(simd::Widest()); }
-};
+class CleanLines : public testing::TestWithParam<LineCase> {};
 
 // Clean lines before the case, shifting it through every place of a 64-byte block and
 // beyond, and a clean one after it: the pass stops at the case's first byte or goes
 // through.
 TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 {
-    if (Widths().empty())
-        GTEST_SKIP() << "no pass over clean lines on this processor";
     const LineCase& lineCase = GetParam();
     const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
     for (std::size_t groups = 0; groups < 40; ++groups) {
@@ -172,13 +154,13 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
             text += lineCase.line + Line("*C01.01 after");
             const std::size_t size = text.size();
             text.append(simd::kReadSlack, '\0');
-            for (const simd::Width width : Widths()) {
-                simd::Use(width);
+            testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
                 const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
                 const bool stops = lineCase.needsLook;
-                EXPECT_EQ(skipped.bytes, stops ? caseAt : size) << "case at " << caseAt;
-                EXPECT_EQ(skipped.lines, stops ? linesBefore : linesBefore + 2) << "case at " << caseAt;
-            }
+                EXPECT_EQ(skipped.bytes, stops ? caseAt : size) << "case at " << caseAt << ", " << testsupport::Name(kernels);
+                EXPECT_EQ(skipped.lines, stops ? linesBefore : linesBefore + 2)
+                    << "case at " << caseAt << ", " << testsupport::Name(kernels);
+            });
         }
     }
 }
@@ -187,15 +169,14 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 TEST_F(CleanLines, AnEmptyLineFirstIsPassedOver)
 {
     const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
-    for (const simd::Width width : Widths()) {
-        simd::Use(width);
+    testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
         std::string text = std::string("\n").append(Line("*C01.01 after"));
         const std::size_t size = text.size();
         text.append(simd::kReadSlack, '\0');
         const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
-        EXPECT_EQ(skipped.bytes, size);
-        EXPECT_EQ(skipped.lines, 2u);
-    }
+        EXPECT_EQ(skipped.bytes, size) << testsupport::Name(kernels);
+        EXPECT_EQ(skipped.lines, 2u) << testsupport::Name(kernels);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CleanLines, testing::ValuesIn(Cases()),

@@ -5,6 +5,7 @@
 
 #include "LineReader.h"
 #include "Simd.h"
+#include "support/Kernels.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,17 @@ std::string Difference(const std::vector<std::string>& got, const std::vector<st
     return {};
 }
 
+// The reading with no line end found ahead: every line the byte-wise way.
+std::vector<std::string> ReadByteWise(const std::string& path, std::mt19937& random)
+{
+    simd::Kernels byteWise = simd::Chosen();
+    byteWise.findLineEnds = [](const char*, std::size_t, std::uint32_t*, std::size_t) noexcept -> std::size_t { return 0; };
+    simd::Use(byteWise);
+    auto lines = Read(path, Way::OneByOne, random);
+    simd::Use(simd::Chosen());
+    return lines;
+}
+
 TEST(ReaderSameness, VectorAndByteWisePathsGiveTheSameLines)
 {
     testsupport::TempDir dir;
@@ -99,19 +111,15 @@ TEST(ReaderSameness, VectorAndByteWisePathsGiveTheSameLines)
     std::mt19937 random(2010);
     for (int file = 0; file < 60; ++file) {
         testsupport::WriteBytes(path, RandomFile(random));
-        simd::Use(simd::Width::None);
-        const auto expected = Read(path, Way::OneByOne, random);
-        for (const auto width : {simd::Width::None, simd::Width::Avx2, simd::Width::Avx512}) {
-            if (width > simd::Widest())
-                continue;
-            simd::Use(width);
+        const auto expected = ReadByteWise(path, random);
+        testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
             for (const Way way : {Way::OneByOne, Way::InRuns, Way::Mixed})
-                ASSERT_EQ(Difference(Read(path, way, random), expected), "") << "file " << file << ", width "
-                                                                           << static_cast<int>(width) << ", way "
-                                                                           << static_cast<int>(way);
-        }
+                ASSERT_EQ(Difference(Read(path, way, random), expected), "")
+                    << "file " << file << ", " << testsupport::Name(kernels) << ", way " << static_cast<int>(way);
+        });
+        if (HasFatalFailure())
+            return;
     }
-    simd::Use(simd::Widest());
 }
 
 } // namespace

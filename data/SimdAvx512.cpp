@@ -1,0 +1,123 @@
+// The kernels for processors with AVX-512 (F, BW and VBMI), 64 bytes at a time: a
+// block is one register and its bits one mask. The chooser takes them only where the
+// processor has them.
+
+#include "RecordFormat.h"
+#include "SimdKernels.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <immintrin.h>
+
+// Everything from here on is built for AVX-512; the library headers above are not, so
+// no copy of theirs that the plain kernels might share needs more than the baseline.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,avx2,bmi,popcnt")
+#endif
+
+#include "SimdCommon.h"
+
+namespace tervalia::simd {
+namespace {
+
+LineBits LoadLines(const char* at) noexcept
+{
+    const __m512i bytes = _mm512_loadu_si512(at);
+    const std::uint64_t lfs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const std::uint64_t crs = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r'));
+    return {lfs, crs, _mm512_cmplt_epu8_mask(bytes, _mm512_set1_epi8(0x20))};
+}
+
+std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, std::size_t capacity) noexcept
+{
+    return FindLineEndsWith(LoadLines, data, size, ends, capacity);
+}
+
+// The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
+// lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
+// run's first character that run's bit. A second table gives each run's bit to its
+// character at `at`, looked up `at` bytes on: a run may begin where the two share a bit.
+struct WideTables {
+    static constexpr char kOdd = static_cast<char>(0x80);
+    static constexpr std::size_t kFurthest = 16; // bytes on, at most, for the second lookup
+    explicit WideTables(const std::array<EncodedRun, 3>& runs) noexcept
+    {
+        for (std::size_t byte = 0; byte < 128; ++byte)
+            classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
+        // The place, the same for the three runs, where their characters are rarest
+        // together: a common one there would make candidates of most lines.
+        std::size_t furthest = kFurthest;
+        for (const EncodedRun& run : runs)
+            furthest = std::min(furthest, run.chars.size() - 1);
+        at = furthest;
+        std::size_t rarest = 0;
+        for (std::size_t place = furthest; place >= 1; --place) {
+            std::size_t rarity = 0;
+            for (const EncodedRun& run : runs)
+                rarity += kByFrequency.find(run.chars[place]);
+            if (rarity > rarest) {
+                rarest = rarity;
+                at = place;
+            }
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto bit = static_cast<char>(1u << i);
+            auto& first = classes[static_cast<unsigned char>(runs[i].chars[0]) & 0x7F];
+            first = static_cast<char>(first | bit);
+            auto& later = further[static_cast<unsigned char>(runs[i].chars[at]) & 0x7F];
+            later = static_cast<char>(later | bit);
+        }
+    }
+    alignas(64) std::array<char, 128> classes{}, further{};
+    std::size_t at;
+};
+
+// The blocks of the search's sweep, with the tables kept in registers.
+class CleanSweep {
+public:
+    explicit CleanSweep(const WideTables& tables) noexcept
+        : classes_{_mm512_load_si512(tables.classes.data()), _mm512_load_si512(tables.classes.data() + 64)},
+          further_{_mm512_load_si512(tables.further.data()), _mm512_load_si512(tables.further.data() + 64)},
+          furtherAt_(tables.at)
+    {
+    }
+
+    CleanBits operator()(const char* at) const noexcept
+    {
+        const __m512i bytes = _mm512_loadu_si512(at);
+        const __m512i kinds = _mm512_permutex2var_epi8(classes_[0], bytes, classes_[1]);
+        const __m512i later = _mm512_permutex2var_epi8(further_[0], _mm512_loadu_si512(at + furtherAt_), further_[1]);
+        return {_mm512_movepi8_mask(_mm512_or_si512(kinds, bytes)),
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
+                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(record::kFill)),
+                _mm512_test_epi8_mask(kinds, later)};
+    }
+
+private:
+    __m512i classes_[2], further_[2];
+    std::size_t furtherAt_;
+};
+
+Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
+{
+    const WideTables tables(runs);
+    return SkipCleanLinesWith(CleanSweep(tables), text, size, runs);
+}
+
+} // namespace
+
+const Kernels kAvx512Kernels = {"avx512", FindEnds, DecodeBlocksAvx2, SkipClean};
+
+} // namespace tervalia::simd
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
