@@ -577,8 +577,7 @@ DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month
             if (const auto tagged = SectionOfTag(line)) {
                 section = *tagged;
             } else if (section == Section::Sun) {
-                page.sun = SunTexts{std::string(Chars(line, 1, 5)), std::string(Chars(line, 7, 5)),
-                                    std::string(Chars(line, 13, 5))};
+                page.sun = SunTextsOf(line);
             } else {
                 const auto [pane, leftOut] = PaneOf(page, section);
                 fill.Add(*pane, *leftOut, line, dropped);

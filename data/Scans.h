@@ -6,6 +6,7 @@
 // passes over what an append still going on or cut short left at the end (MayBeTornNote).
 
 #include "Codec.h"
+#include "Dates.h"
 
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,12 @@ struct SunTexts {
     std::string sunset;  // characters 7-11
     std::string length;  // characters 13-17
 };
+
+// The three times a sun line holds.
+inline SunTexts SunTextsOf(std::string_view line)
+{
+    return {std::string(Chars(line, 1, 5)), std::string(Chars(line, 7, 5)), std::string(Chars(line, 13, 5))};
+}
 
 // How much of each pane a page keeps, so that a reader's memory can follow what it
 // shows rather than the file: after a pane's first `lines` lines or `bytes` bytes of

@@ -153,8 +153,4 @@ const Kernels kAvx2Kernels = {"avx2", FindEnds, DecodeBlocksAvx2, SkipClean};
 
 } // namespace tervalia::simd
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "SimdTargetEnd.h"

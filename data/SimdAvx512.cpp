@@ -116,8 +116,4 @@ const Kernels kAvx512Kernels = {"avx512", FindEnds, DecodeBlocksAvx2, SkipClean}
 
 } // namespace tervalia::simd
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "SimdTargetEnd.h"

@@ -13,6 +13,7 @@ using tervalia::DayPage;
 using tervalia::DecodeError;
 using tervalia::SearchHit;
 using tervalia::SearchResult;
+using tervalia::SunTextsOf;
 using tervalia::SunTexts;
 
 namespace reference {
@@ -174,8 +175,7 @@ DayPage ScanDay(const std::string& path, std::string_view day, std::string_view 
             if (const auto tagged = SectionOfTag(line)) {
                 section = *tagged;
             } else if (section == Section::Sun) {
-                page.sun = SunTexts{std::string(Chars(line, 1, 5)), std::string(Chars(line, 7, 5)),
-                                    std::string(Chars(line, 13, 5))};
+                page.sun = SunTextsOf(line);
             } else {
                 PaneOf(page, section)->push_back(line);
             }
