@@ -291,6 +291,9 @@ public:
         if (first.size() == 2 && second.size() == 2)
             filter_.emplace(std::string(tag) + std::string(first) + "." + std::string(second));
     }
+    // False only when the line cannot be this one (a whole number of groups, or not:
+    // Matches refuses those); most lines are passed over so, undecoded.
+    bool MayMatch(std::string_view line) const noexcept { return !filter_ || filter_->MayMatch(line); }
     bool Matches(std::string_view line) const
     {
         if (filter_)
@@ -589,7 +592,7 @@ DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month
 
         LongLine noteLine([&note](const Lead& lead) { return note.MayBecome(lead); }, limits.bytes);
         skimInto(noteLine);
-        reader.ReadLines([&](std::string_view line, std::size_t number) {
+        const auto lookAtNote = [&](std::string_view line, std::size_t number) {
             if (IsTornNote(reader, line, noteLine)) {
                 noteLine.Reset();
                 return true;
@@ -603,6 +606,14 @@ DayPage ScanDay(LineReader& reader, std::string_view day, std::string_view month
                 fill.Add(page.notes, page.notesLeftOut, Chars(decoder.Text(line), 8, std::string_view::npos));
             }
             return true;
+        };
+        // Nearly every line of the file passes here: a whole one of whole groups whose
+        // first characters rule the day's notes out needs no call, and everything else
+        // takes the full look above.
+        reader.ReadLines([&](std::string_view line, std::size_t number) {
+            if (!reader.LastLineUnterminated() && !noteLine.Fed() && line.size() % 4 == 0 && !note.MayMatch(line))
+                return true;
+            return lookAtNote(line, number);
         });
     } catch (const DecodeError& error) {
         page.error = error;
