@@ -137,15 +137,19 @@ struct LineBits {
 
 // Writes the positions of the LFs of the block at `at`. Lines are long, so a block
 // seldom ends more than two: two are written unconditionally (a missing one as garbage
-// that is not counted) and only the rest in a loop.
+// that is not counted) and only the rest in a loop. The two are counted from a mask
+// with its top bit set, which an LF there sets anyway: a mask never empty gives the
+// compiler no case of its own to branch to, and whether a block ends a line at all
+// is as likely as not.
 inline void Write(std::uint64_t lfs, std::size_t at, std::uint32_t* ends, std::size_t& count) noexcept
 {
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
     const auto found = static_cast<std::size_t>(std::popcount(lfs));
     const auto base = static_cast<std::uint32_t>(at);
     std::uint32_t* out = ends + count;
-    out[0] = base + static_cast<std::uint32_t>(std::countr_zero(lfs));
+    out[0] = base + static_cast<std::uint32_t>(std::countr_zero(lfs | kTop));
     lfs &= lfs - 1;
-    out[1] = base + static_cast<std::uint32_t>(std::countr_zero(lfs));
+    out[1] = base + static_cast<std::uint32_t>(std::countr_zero(lfs | kTop));
     lfs &= lfs - 1;
     for (std::size_t i = 2; lfs != 0; ++i, lfs &= lfs - 1)
         out[i] = base + static_cast<std::uint32_t>(std::countr_zero(lfs));
