@@ -106,8 +106,10 @@ QMargins FrameExtents(QWidget* window)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
-    // A window manager that takes the request answers at once; a busy one gets a moment.
-    for (int tries = 0; tries < 25; ++tries) {
+    // A window manager that takes the request answers at once. One that answers only
+    // once the window is mapped (fluxbox) must not hold up every start: the window is
+    // centred again by its real frame when it is first activated.
+    for (int tries = 0; tries < 4; ++tries) {
         if (const std::optional<QMargins> answer = ReadFrameExtents(connection, id, extents))
             return *answer;
         std::this_thread::sleep_for(std::chrono::milliseconds(8));

@@ -33,7 +33,7 @@ void Picture::setSource(const QString& path)
 {
     source_ = path;
     image_ = Load(path);
-    double_ = QFile::exists(DoubleSource(path)) ? Load(DoubleSource(path)) : QImage();
+    double_ = Load(DoubleSource(path)); // none for most pictures
     scaled_ = QImage();
     update();
 }

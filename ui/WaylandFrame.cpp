@@ -15,9 +15,6 @@ namespace {
 // The classic active caption: a dark blue that fades to a light one, in white bold.
 const QColor kCaptionLeft(0, 0, 128);
 const QColor kCaptionRight(16, 132, 208);
-const QColor kFace(192, 192, 192);
-const QColor kLight(223, 223, 223);
-const QColor kShadow(128, 128, 128);
 
 } // namespace
 
@@ -116,13 +113,16 @@ void WaylandTitleBar::paintEvent(QPaintEvent*)
     painter.drawText(rect().adjusted(4, 0, -(width() - CloseBox().left()) - 4, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      window()->windowTitle().trimmed());
 
-    // The close box: a raised button face, sunk while it is held, with a cross of
-    // two-pixel strokes that moves with it.
+    // The close box: a raised button face in the window's colours, sunk while it is
+    // held, with a cross of two-pixel strokes that moves with it.
     const QRect box = CloseBox();
     const bool sunk = closePressed_;
-    painter.fillRect(box, kFace);
-    DrawBevel(painter, box, sunk ? Qt::black : Qt::white, sunk ? Qt::white : Qt::black);
-    DrawBevel(painter, box.adjusted(1, 1, -1, -1), sunk ? kShadow : kLight, sunk ? kLight : kShadow);
+    const QPalette& colours = palette();
+    const QColor outerLit = colours.color(QPalette::Light), outerShade = colours.color(QPalette::Shadow);
+    const QColor innerLit = colours.color(QPalette::Midlight), innerShade = colours.color(QPalette::Dark);
+    painter.fillRect(box, colours.color(QPalette::Button));
+    DrawBevel(painter, box, sunk ? outerShade : outerLit, sunk ? outerLit : outerShade);
+    DrawBevel(painter, box, sunk ? innerShade : innerLit, sunk ? innerLit : innerShade, 1);
     const QPoint cross = box.topLeft() + QPoint(4, 3) + (sunk ? QPoint(1, 1) : QPoint());
     for (int i = 0; i < 7; ++i) {
         painter.fillRect(cross.x() + i, cross.y() + i, 2, 1, Qt::black);
