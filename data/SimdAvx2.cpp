@@ -83,15 +83,44 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
     return true;
 }
 
-// The blocks of the search's sweep, with the runs' characters kept in registers.
-class CleanSweep {
-public:
-    explicit CleanSweep(const std::array<EncodedRun, 3>& runs) noexcept : filter_(runs)
+// The nibble tables of the search's sweep. Those of a byte tell its kind, as
+// kLineCharClasses, in the bits it leaves free (five), and in each of the three above
+// whether it may be the first character of a run. Those of the byte at the filter's
+// place tell in the same bit whether it may be the run's character there.
+struct NibbleTables {
+    static constexpr char kKinds = 0x1F;
+    explicit NibbleTables(const RunFilter& filter) noexcept
+        : low(kLineCharClasses.low), high(kLineCharClasses.high), at(filter.at)
     {
         for (std::size_t i = 0; i < 3; ++i) {
-            first_[i] = _mm256_set1_epi8(filter_.first[i]);
-            other_[i] = _mm256_set1_epi8(filter_.other[i]);
+            const auto bit = static_cast<char>(0x20 << i);
+            const auto mark = [bit](std::array<char, 16>& table, unsigned nibble) {
+                table[nibble] = static_cast<char>(table[nibble] | bit);
+            };
+            const auto first = static_cast<unsigned char>(filter.first[i]), other = static_cast<unsigned char>(filter.other[i]);
+            mark(low, first & 0x0Fu);
+            mark(high, first >> 4);
+            mark(laterLow, other & 0x0Fu);
+            mark(laterHigh, other >> 4);
         }
+    }
+    std::array<char, 16> low, high, laterLow{}, laterHigh{};
+    std::size_t at;
+};
+static_assert([] {
+    for (const char bits : kLineCharClasses.high)
+        if (bits & ~NibbleTables::kKinds)
+            return false;
+    return true;
+}(), "the kinds of bytes leave no three bits for the runs");
+
+// The blocks of the search's sweep, with the tables kept in registers.
+class CleanSweep {
+public:
+    explicit CleanSweep(const NibbleTables& tables) noexcept
+        : low_(InBothLanes(tables.low)), high_(InBothLanes(tables.high)), laterLow_(InBothLanes(tables.laterLow)),
+          laterHigh_(InBothLanes(tables.laterHigh)), at_(tables.at)
+    {
     }
 
     CleanBits operator()(const char* at) const noexcept
@@ -100,40 +129,58 @@ public:
         Half(at, low);
         Half(at + 32, high);
         const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
-        return {join(0), join(1), join(2), join(3), join(4)};
+        return {~join(0), join(1), join(2), ~join(3), join(4)};
     }
 
 private:
+    // The bits of 32 bytes, those of the odd bytes and of the candidates inverted.
     void Half(const char* at, std::uint32_t (&bits)[5]) const noexcept
     {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        const __m256i bytes = Load32(at);
-        const __m256i classes =
-            _mm256_and_si256(_mm256_shuffle_epi8(low_, _mm256_and_si256(bytes, nibble)),
-                             _mm256_shuffle_epi8(high_, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
-        // A byte where a run may begin differs from none of the run's two characters.
-        __m256i miss = _mm256_set1_epi8(-1);
-        for (std::size_t i = 0; i < 3; ++i) {
-            const __m256i later = Load32(at + filter_.otherAt[i]);
-            miss = _mm256_min_epu8(miss, _mm256_or_si256(_mm256_xor_si256(bytes, first_[i]), _mm256_xor_si256(later, other_[i])));
-        }
+        const __m256i bytes = Load32(at), one = Load32(at + 1), two = Load32(at + 2);
+        const __m256i kinds = Lookup(low_, high_, bytes), later = Lookup(laterLow_, laterHigh_, Load32(at + at_));
         const __m256i zero = _mm256_setzero_si256();
+        const __m256i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r');
+        const __m256i lfNext = Is(one, '\n'), endNext = _mm256_or_si256(lfNext, Is(one, '\r'));
+        const __m256i endTwoOn = _mm256_or_si256(Is(two, '\n'), Is(two, '\r'));
+        const __m256i fill = _mm256_or_si256(endNext, _mm256_and_si256(Is(one, record::kFill), endTwoOn));
+        const __m256i amiss = _mm256_or_si256(_mm256_andnot_si256(lfNext, crs), _mm256_andnot_si256(fill, Is(bytes, record::kFill)));
+        const __m256i ofLines = _mm256_or_si256(
+            _mm256_cmpeq_epi8(_mm256_and_si256(kinds, _mm256_set1_epi8(NibbleTables::kKinds)), zero), _mm256_or_si256(lfs, crs));
+        const __m256i clean = _mm256_andnot_si256(amiss, ofLines);
+        const __m256i note = _mm256_and_si256(Is(one, 'k'), AtMost(_mm256_sub_epi8(two, _mm256_set1_epi8('M')), 'P' - 'M'));
+        const __m256i opens = _mm256_or_si256(AtMost(_mm256_sub_epi8(bytes, _mm256_set1_epi8('A')), 'I' - 'A'),
+                                              _mm256_andnot_si256(note, Is(bytes, 'K')));
         const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
-        bits[0] = ~mask(_mm256_cmpeq_epi8(classes, zero));
-        bits[1] = mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
-        bits[2] = mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r')));
-        bits[3] = mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(record::kFill)));
-        bits[4] = mask(_mm256_cmpeq_epi8(miss, zero));
+        bits[0] = mask(clean);
+        bits[1] = mask(lfs);
+        bits[2] = mask(crs);
+        bits[3] = mask(_mm256_cmpeq_epi8(_mm256_and_si256(kinds, later), zero));
+        bits[4] = mask(opens);
     }
 
-    RunFilter filter_;
-    __m256i first_[3], other_[3];
-    __m256i low_ = InBothLanes(kCleanClasses.low), high_ = InBothLanes(kCleanClasses.high);
+    // The two nibble tables' bits of each byte, ANDed.
+    static __m256i Lookup(__m256i low, __m256i high, __m256i bytes) noexcept
+    {
+        const __m256i nibble = _mm256_set1_epi8(0x0F);
+        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
+    }
+
+    static __m256i Is(__m256i bytes, char c) noexcept { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
+
+    // The bytes no greater than `most`, unsigned.
+    static __m256i AtMost(__m256i bytes, char most) noexcept
+    {
+        return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(most)), bytes);
+    }
+
+    __m256i low_, high_, laterLow_, laterHigh_;
+    std::size_t at_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
-    return SkipCleanLinesWith(CleanSweep(runs), text, size, runs);
+    return SkipCleanLinesWith(CleanSweep(NibbleTables(RunFilter(runs))), text, size, runs);
 }
 
 } // namespace

@@ -41,35 +41,19 @@ std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, st
 // The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
 // lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
 // run's first character that run's bit. A second table gives each run's bit to its
-// character at `at`, looked up `at` bytes on: a run may begin where the two share a bit.
+// character at the filter's place, looked up that many bytes on: a run may begin where
+// the two share a bit.
 struct WideTables {
     static constexpr char kOdd = static_cast<char>(0x80);
-    static constexpr std::size_t kFurthest = 16; // bytes on, at most, for the second lookup
-    explicit WideTables(const std::array<EncodedRun, 3>& runs) noexcept
+    explicit WideTables(const RunFilter& filter) noexcept : at(filter.at)
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
-        // The place, the same for the three runs, where their characters are rarest
-        // together: a common one there would make candidates of most lines.
-        std::size_t furthest = kFurthest;
-        for (const EncodedRun& run : runs)
-            furthest = std::min(furthest, run.chars.size() - 1);
-        at = furthest;
-        std::size_t rarest = 0;
-        for (std::size_t place = furthest; place >= 1; --place) {
-            std::size_t rarity = 0;
-            for (const EncodedRun& run : runs)
-                rarity += kByFrequency.find(run.chars[place]);
-            if (rarity > rarest) {
-                rarest = rarity;
-                at = place;
-            }
-        }
         for (std::size_t i = 0; i < 3; ++i) {
             const auto bit = static_cast<char>(1u << i);
-            auto& first = classes[static_cast<unsigned char>(runs[i].chars[0]) & 0x7F];
+            auto& first = classes[static_cast<unsigned char>(filter.first[i]) & 0x7F];
             first = static_cast<char>(first | bit);
-            auto& later = further[static_cast<unsigned char>(runs[i].chars[at]) & 0x7F];
+            auto& later = further[static_cast<unsigned char>(filter.other[i]) & 0x7F];
             later = static_cast<char>(later | bit);
         }
     }
@@ -89,24 +73,31 @@ public:
 
     CleanBits operator()(const char* at) const noexcept
     {
-        const __m512i bytes = _mm512_loadu_si512(at);
+        const __m512i bytes = _mm512_loadu_si512(at), one = _mm512_loadu_si512(at + 1), two = _mm512_loadu_si512(at + 2);
         const __m512i kinds = _mm512_permutex2var_epi8(classes_[0], bytes, classes_[1]);
         const __m512i later = _mm512_permutex2var_epi8(further_[0], _mm512_loadu_si512(at + furtherAt_), further_[1]);
-        return {_mm512_movepi8_mask(_mm512_or_si512(kinds, bytes)),
-                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n')),
-                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\r')),
-                _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(record::kFill)),
-                _mm512_test_epi8_mask(kinds, later)};
+        const __mmask64 lfs = Is(bytes, '\n'), crs = Is(bytes, '\r'), lfNext = Is(one, '\n');
+        const __mmask64 fill = lfNext | Is(one, '\r') | (Is(one, record::kFill) & (Is(two, '\n') | Is(two, '\r')));
+        const __mmask64 odd =
+            _mm512_movepi8_mask(_mm512_or_si512(kinds, bytes)) | (crs & ~lfNext) | (Is(bytes, record::kFill) & ~fill);
+        const __mmask64 notes = _mm512_mask_cmple_epu8_mask(
+            Is(one, 'k'), _mm512_sub_epi8(two, _mm512_set1_epi8('M')), _mm512_set1_epi8('P' - 'M'));
+        const __mmask64 opens =
+            _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('A')), _mm512_set1_epi8('I' - 'A')) |
+            (Is(bytes, 'K') & ~notes);
+        return {odd, lfs, crs, _mm512_test_epi8_mask(kinds, later), opens};
     }
 
 private:
+    static __mmask64 Is(__m512i bytes, char c) noexcept { return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c)); }
+
     __m512i classes_[2], further_[2];
     std::size_t furtherAt_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
-    const WideTables tables(runs);
+    const WideTables tables{RunFilter(runs)};
     return SkipCleanLinesWith(CleanSweep(tables), text, size, runs);
 }
 

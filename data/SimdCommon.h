@@ -9,10 +9,12 @@
 #include "RecordFormat.h"
 #include "Simd.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tervalia::simd {
@@ -75,7 +77,8 @@ constexpr NibbleClasses ClassesOf(InSet inSet)
 }
 
 constexpr NibbleClasses kAlphabetClasses = ClassesOf(InAlphabet);
-constexpr NibbleClasses kCleanClasses = ClassesOf(MakesCleanLines);
+// The bytes a clean line is made of but its end, which the sweeps tell by themselves.
+constexpr NibbleClasses kLineCharClasses = ClassesOf([](int byte) { return InAlphabet(byte) || byte == record::kFill; });
 
 // What to add to an alphabet character to get its value, by its high nibble: the
 // alphabet is made of runs that each share one. The last character ("/" in the
@@ -221,7 +224,8 @@ inline std::size_t FindLineEndsWith(Load load, const char* data, std::size_t siz
 
 // "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
 // "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
-// An empty line opens with its CR or LF, which opens nothing.
+// An empty line opens with its CR or LF, which opens nothing. The vector sweeps tell
+// the same of every byte at once, from its two followers.
 inline bool MayOpenBlankOrTag(const char* line) noexcept
 {
     const auto first = static_cast<unsigned char>(line[0]);
@@ -233,67 +237,123 @@ inline bool MayOpenBlankOrTag(const char* line) noexcept
 // Russian text: the high bits of the Cyrillic letters make a few characters very common,
 // so a run is told best by its rarest ones.
 constexpr std::string_view kByFrequency = "7gDOu846I/vP5+LewylCfkjMiX3zroltxsTHKSAqQU9N0EpnbchmY12BRJdZWVFGa";
+// How rare each byte is: its place in that list, and rarer than all for a byte not in
+// it. A table, since the sweeps rank the runs' characters at every call.
+constexpr std::array<std::uint8_t, 256> kRarity = [] {
+    std::array<std::uint8_t, 256> rarity{};
+    rarity.fill(static_cast<std::uint8_t>(kByFrequency.size()));
+    for (std::size_t i = 0; i < kByFrequency.size(); ++i)
+        rarity[static_cast<unsigned char>(kByFrequency[i])] = static_cast<std::uint8_t>(i);
+    return rarity;
+}();
+constexpr std::uint8_t RarityOf(char c) noexcept
+{
+    return kRarity[static_cast<unsigned char>(c)];
+}
 
-// One block of 64 bytes as the search sees it, one bit a byte.
+// One block of 64 bytes as the search sees it, one bit a byte. Each bit of the first
+// and the last mask is told by its byte and the two after it, which may lie past the
+// block.
 struct CleanBits {
-    std::uint64_t odd;        // no byte of a clean line
-    std::uint64_t lfs, crs, fills;
+    std::uint64_t odd;        // where no clean line holds the byte: see OddByte
+    std::uint64_t lfs, crs;
     std::uint64_t candidates; // where a run may begin
+    std::uint64_t opens;      // where a line that began there would open a blank or a tag
 };
 
-// The runs as the narrower blocks compare them: each by its first character, which
-// costs no load of its own, and the rarest of the others among its first kFilter.
+// Whether no clean line holds the byte at `at` where it stands: a byte of no clean line
+// anywhere, a CR that no LF follows, or "=" that is not fill, which the line's end
+// follows, at once or after one more "=". What the vector sweeps tell of 64 bytes at once.
+inline bool OddByte(const char* at) noexcept
+{
+    const auto end = [](char c) { return c == '\r' || c == '\n'; };
+    return !MakesCleanLines(static_cast<unsigned char>(at[0])) || (at[0] == '\r' && at[1] != '\n') ||
+           (at[0] == record::kFill && !(end(at[1]) || (at[1] == record::kFill && end(at[2]))));
+}
+
+// The runs as the sweeps compare them: by their first character, which costs no load
+// of its own, and by their character at `at`, a place the same for the three where
+// their characters are rarest together: a common one there would make candidates of
+// most lines.
 struct RunFilter {
-    static constexpr std::size_t kFilter = 32;
+    static constexpr std::size_t kFurthest = 16; // bytes on, at most, for the second character
     explicit RunFilter(const std::array<EncodedRun, 3>& runs) noexcept
     {
+        std::size_t furthest = kFurthest;
+        for (const EncodedRun& run : runs)
+            furthest = std::min(furthest, run.chars.size() - 1);
+        std::size_t rarest = 0;
+        for (std::size_t place = furthest; place >= 1; --place) {
+            std::size_t rarity = 0;
+            for (const EncodedRun& run : runs)
+                rarity += RarityOf(run.chars[place]);
+            if (rarity > rarest) {
+                rarest = rarity;
+                at = place;
+            }
+        }
         for (std::size_t i = 0; i < 3; ++i) {
-            const std::string_view chars = std::string_view(runs[i].chars).substr(0, kFilter);
-            otherAt[i] = 1;
-            for (std::size_t at = 2; at < chars.size(); ++at)
-                if (kByFrequency.find(chars[at]) > kByFrequency.find(chars[otherAt[i]]))
-                    otherAt[i] = at;
-            first[i] = chars[0];
-            other[i] = chars[otherAt[i]];
+            first[i] = runs[i].chars[0];
+            other[i] = runs[i].chars[at];
         }
     }
     char first[3], other[3];
-    std::size_t otherAt[3];
+    std::size_t at = 1;
 };
 
-// The lines of a SkipCleanLines call as the blocks come.
+// The bits of a block at `at` that lie before `size`.
+inline std::uint64_t Inside(std::size_t at, std::size_t size) noexcept
+{
+    return size - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size - at)) - 1;
+}
+
+// Where one of the runs stands whole among the `candidates` of the block at `at`, with
+// characters around it that fit its edges.
+[[gnu::noinline]] inline std::uint64_t RunsAmong(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs,
+                                                 std::size_t at, std::uint64_t candidates) noexcept
+{
+    const auto fits = [](std::string_view edge, char c) { return edge.empty() || edge.find(c) != std::string_view::npos; };
+    std::uint64_t found = 0;
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
+        for (const EncodedRun& run : runs) {
+            const std::string_view chars = run.chars;
+            // The characters around stand in the same line when the run is the
+            // fragment's: the line's first character is at place 0 or after an LF.
+            if (place + chars.size() <= size && std::string_view(text + place, chars.size()) == chars &&
+                fits(run.before, place > 0 ? text[place - 1] : '\n') &&
+                fits(run.after, place + chars.size() < size ? text[place + chars.size()] : '\n'))
+                found |= std::uint64_t{1} << (place - at);
+        }
+    }
+    return found;
+}
+
+// The lines of a SkipCleanLines call a line at a time, for the blocks where the sweep
+// below finds something to look at.
 class CleanLines {
 public:
-    CleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
-        : text_(text), size_(size), runs_(runs)
+    // `start`: where the line being read began; `crBefore`: a CR ends the block before.
+    CleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs, std::size_t start,
+               std::size_t lines, bool crBefore) noexcept
+        : text_(text), size_(size), runs_(runs), start_(start), lines_(lines), crBefore_(crBefore)
     {
     }
 
-    // False once a line that ends in the block at `at` is not clean. The next block's
-    // bits decide for the last places of this one; past the run, nothing counts.
-    bool Take(std::size_t at, const CleanBits& bits, const CleanBits& next) noexcept
+    // False once a line that ends in the block at `at` is not clean. Past the run,
+    // nothing counts.
+    bool Take(std::size_t at, const CleanBits& bits) noexcept
     {
-        // The middle of a line, most often: nothing in it to look at.
-        if ((bits.lfs | bits.crs | bits.fills | bits.odd | bits.candidates) == 0) {
-            crBefore_ = 0;
-            return true;
-        }
-        const std::uint64_t ends = bits.lfs | bits.crs, nextEnds = next.lfs | next.crs;
-        const std::uint64_t loneCrs = bits.crs & ~(bits.lfs >> 1 | next.lfs << 63);
-        // "=" is fill when the line ends after it or after one more "=".
-        const std::uint64_t endAfter = ends >> 1 | nextEnds << 63, endAfterTwo = ends >> 2 | nextEnds << 62;
-        const std::uint64_t fillAfter = bits.fills >> 1 | next.fills << 63;
-        const std::uint64_t innerFills = bits.fills & ~(endAfter | (fillAfter & endAfterTwo));
-        const std::uint64_t inside = size_ - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (size_ - at)) - 1;
-        std::uint64_t odd = bits.odd | loneCrs | innerFills;
+        const std::uint64_t inside = Inside(at, size_);
+        std::uint64_t odd = bits.odd;
         if (bits.candidates != 0)
-            odd |= Runs(at, bits.candidates & inside);
+            odd |= RunsAmong(text_, size_, runs_, at, bits.candidates & inside);
         odd &= inside;
         std::uint64_t lfs = bits.lfs & inside;
         if (oddBefore_ && lfs != 0)
             return false; // the line that ends here held something in a block before
         // Bit i: a CR stands right before byte i.
-        const std::uint64_t crBefore = bits.crs << 1 | crBefore_;
+        const std::uint64_t crBefore = bits.crs << 1 | std::uint64_t{crBefore_};
         crBefore_ = bits.crs >> 63;
         for (; lfs != 0; lfs &= lfs - 1) {
             const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
@@ -310,69 +370,125 @@ public:
         return true;
     }
 
+    // Whether only this look can tell whether the line being read is clean: it holds
+    // something already, opens with a byte that may open something, or ends with the
+    // CR that ends the block.
+    bool Suspect() const noexcept
+    {
+        return oddBefore_ || crBefore_ || (start_ < size_ && MayOpenBlankOrTag(text_ + start_));
+    }
+    std::size_t Start() const noexcept { return start_; }
     Skipped Done() const noexcept { return {start_, lines_}; }
 
 private:
-    // Where one of the runs stands whole, with characters around it that fit its edges,
-    // among the candidates. Compared without a call, which would make the sweep keep its
-    // vectors in memory.
-    std::uint64_t Runs(std::size_t at, std::uint64_t candidates) const noexcept
-    {
-        std::uint64_t found = 0;
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(candidates));
-            for (const EncodedRun& run : runs_) {
-                const std::size_t size = run.chars.size();
-                std::size_t same = 0;
-                if (place + size <= size_)
-                    while (same < size && text_[place + same] == run.chars[same])
-                        ++same;
-                // The characters around stand in the same line when the run is the
-                // fragment's: the line's first character is at place 0 or after an LF.
-                if (same == size && Fits(run.before, place > 0 ? text_[place - 1] : '\n') &&
-                    Fits(run.after, place + size < size_ ? text_[place + size] : '\n'))
-                    found |= std::uint64_t{1} << (place - at);
-            }
-        }
-        return found;
-    }
-
-    static bool Fits(std::string_view edge, char c) noexcept
-    {
-        if (edge.empty())
-            return true;
-        for (const char allowed : edge)
-            if (c == allowed)
-                return true;
-        return false;
-    }
-
     const char* text_;
     std::size_t size_;
     const std::array<EncodedRun, 3>& runs_;
-    std::size_t start_ = 0; // of the line being read
-    std::size_t lines_ = 0;
+    std::size_t start_; // of the line being read
+    std::size_t lines_;
+    bool crBefore_;
     bool oddBefore_ = false; // in the line being read, in an earlier block
-    std::uint64_t crBefore_ = 0; // a CR ends the block before
 };
 
-// SkipCleanLines over blocks that `load` reads. Each block is loaded a step ahead, as
-// the last places of one depend on the first of the next.
+// Bit i: whether the events of its place (i modulo 4) from bit 0 to bit i are odd in
+// number.
+inline std::uint64_t Places(std::uint64_t events) noexcept
+{
+    events ^= events << 4;
+    events ^= events << 8;
+    events ^= events << 16;
+    return events ^ events << 32;
+}
+
+constexpr std::uint64_t kEveryNibble = 0x1111111111111111;
+
+// Where the sweep below stands between two blocks.
+struct Sweep {
+    std::size_t at = 0, lines = 0;
+    std::uint64_t crBefore = 0, lfBefore = 1; // a CR, an LF ends the block before: a line begins at bit 0
+    std::uint64_t openPlaces = 0;             // the places open at the end of the block before, in every nibble
+    bool stopped = false;
+};
+
+// Takes the blocks from `sweep.at` on a line at a time, for as long as the line being
+// read is suspect; stops the sweep before the first line that is not clean. Loads the
+// blocks again, so that the sweep keeps no bits for it.
+template <class Load>
+[[gnu::noinline]] Sweep TakeCarefully(const Load& load, const char* text, std::size_t size,
+                                      const std::array<EncodedRun, 3>& runs, Sweep sweep) noexcept
+{
+    const void* lastLf = sweep.at > 0 ? ::memrchr(text, '\n', sweep.at) : nullptr;
+    const std::size_t start = lastLf ? static_cast<std::size_t>(static_cast<const char*>(lastLf) - text) + 1 : 0;
+    CleanLines lines(text, size, runs, start, sweep.lines, sweep.crBefore != 0);
+    for (;;) {
+        if (!lines.Take(sweep.at, load(text + sweep.at))) {
+            const Skipped done = lines.Done();
+            return {done.bytes, done.lines, 0, 0, 0, true};
+        }
+        if (!lines.Suspect() || sweep.at + 64 >= size)
+            break;
+        sweep.at += 64;
+    }
+    // The sweep goes on from the next block, with the line being read open at its place
+    // (a block that ends with a CR is never the last looked at).
+    const std::size_t next = sweep.at + 64, begun = lines.Start();
+    return {next, lines.Done().lines, 0, begun == next, begun == next ? 0 : kEveryNibble << (begun & 3), false};
+}
+
+// Takes a block whole, the bits `inside` of it, when every byte stands where a clean
+// line may hold it and no run may begin at one of the `candidates`; false, taking
+// nothing, otherwise.
+inline bool TakeWhole(const CleanBits& bits, std::uint64_t inside, std::uint64_t candidates, Sweep& sweep) noexcept
+{
+    const std::uint64_t lfs = bits.lfs & inside;
+    const std::uint64_t starts = (lfs << 1 | sweep.lfBefore) & inside;
+    // A line ends at its CR when an LF follows it (a CR that none follows is odd).
+    const std::uint64_t lineEnds = (bits.crs | (lfs & ~(bits.crs << 1 | sweep.crBefore))) & inside;
+    const std::uint64_t open = Places(starts ^ lineEnds) ^ sweep.openPlaces;
+    if ((((bits.odd | candidates) & inside) | (starts & bits.opens) | (lineEnds & open)) != 0)
+        return false;
+    sweep.lines += static_cast<std::size_t>(std::popcount(lfs));
+    sweep.crBefore = bits.crs >> 63;
+    sweep.lfBefore = lfs >> 63;
+    sweep.openPlaces = (open >> 60) * kEveryNibble;
+    sweep.at += 64;
+    return true;
+}
+
+// SkipCleanLines over blocks that `load` reads.
+//
+// A block is taken whole, with no branch on how many lines end in it (as likely none
+// as one), when every byte stands where a clean line may hold it. So a line's first
+// byte must open nothing, and its end (its CR LF or LF) must come after whole groups:
+// each of the four places of a group (the offset modulo 4) keeps whether a line that
+// began there is open; a line's start and its end each turn their place over, so a line
+// of whole groups closes its own place again and any other opens one at its end. A
+// block with anything else in it (a run's candidate among them) is taken a line at a
+// time, to stop exactly before the first line that is not clean.
 template <class Load>
 inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
                                   const std::array<EncodedRun, 3>& runs) noexcept
 {
-    CleanLines lines(text, size, runs);
-    CleanBits bits = load(text);
-    std::size_t at = 0;
-    for (; at + 64 < size; at += 64) {
-        const CleanBits next = load(text + at + 64);
-        if (!lines.Take(at, bits, next))
-            return lines.Done();
-        bits = next;
+    Sweep sweep;
+    const std::size_t whole = size & ~std::size_t{63}; // the end of the blocks wholly before `size`
+    while (!sweep.stopped && sweep.at < size) {
+        // No call in this loop, which nearly every block goes through: the vector
+        // constants stay in registers.
+        while (sweep.at < whole) {
+            const CleanBits bits = load(text + sweep.at);
+            if (!TakeWhole(bits, ~std::uint64_t{0}, bits.candidates, sweep))
+                break;
+        }
+        if (sweep.at >= size)
+            break;
+        // A block with something to look at: candidates that hold no run are passed over.
+        const CleanBits bits = load(text + sweep.at);
+        const std::uint64_t inside = Inside(sweep.at, size);
+        const bool holdsRun = bits.candidates != 0 && RunsAmong(text, size, runs, sweep.at, bits.candidates & inside) != 0;
+        if (!TakeWhole(bits, inside, holdsRun ? bits.candidates : 0, sweep))
+            sweep = TakeCarefully(load, text, size, runs, sweep);
     }
-    lines.Take(at, bits, CleanBits{});
-    return lines.Done();
+    return {sweep.stopped ? sweep.at : size, sweep.lines};
 }
 
 } // namespace

@@ -41,6 +41,11 @@ LineBits LoadLines(const char* at) noexcept
     return block;
 }
 
+__m128i Is(__m128i bytes, char c) noexcept
+{
+    return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+}
+
 // Whether the bytes are between `low` and `high`: shifted so that the range starts at
 // the lowest signed byte, one signed compare.
 __m128i InRange(__m128i bytes, char low, char high) noexcept
@@ -54,24 +59,29 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
     CleanBits block{0, 0, 0, 0, 0};
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
         const char* from = at + 16 * quarter;
-        const __m128i bytes = Load16(from);
-        const __m128i lfs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), crs = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
-        const __m128i fills = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(record::kFill));
+        const __m128i bytes = Load16(from), one = Load16(from + 1), two = Load16(from + 2);
+        const __m128i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r'), fills = Is(bytes, record::kFill);
         __m128i clean = _mm_or_si128(_mm_or_si128(lfs, crs), fills);
         for (const Range range : kAlphabetRanges)
             clean = _mm_or_si128(clean, InRange(bytes, range.first, range.last));
+        const __m128i lfNext = Is(one, '\n'), endNext = _mm_or_si128(lfNext, Is(one, '\r'));
+        const __m128i endTwoOn = _mm_or_si128(Is(two, '\n'), Is(two, '\r'));
+        const __m128i fill = _mm_or_si128(endNext, _mm_and_si128(Is(one, record::kFill), endTwoOn));
+        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(clean, _mm_setzero_si128()), _mm_andnot_si128(lfNext, crs)),
+                                         _mm_andnot_si128(fill, fills));
         __m128i candidates = _mm_setzero_si128();
         for (std::size_t i = 0; i < 3; ++i) {
-            const __m128i later = Load16(from + filter.otherAt[i]);
-            candidates = _mm_or_si128(candidates, _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(filter.first[i])),
-                                                               _mm_cmpeq_epi8(later, _mm_set1_epi8(filter.other[i]))));
+            const __m128i later = Load16(from + filter.at);
+            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]), Is(later, filter.other[i])));
         }
+        const __m128i note = _mm_and_si128(Is(one, 'k'), InRange(two, 'M', 'P'));
+        const __m128i opens = _mm_or_si128(InRange(bytes, 'A', 'I'), _mm_andnot_si128(note, Is(bytes, 'K')));
         const unsigned shift = 16 * quarter;
-        block.odd |= Bits(_mm_cmpeq_epi8(clean, _mm_setzero_si128()), shift);
+        block.odd |= Bits(odd, shift);
         block.lfs |= Bits(lfs, shift);
         block.crs |= Bits(crs, shift);
-        block.fills |= Bits(fills, shift);
         block.candidates |= Bits(candidates, shift);
+        block.opens |= Bits(opens, shift);
     }
     return block;
 }
@@ -95,12 +105,12 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         const auto byte = static_cast<unsigned char>(at[i]);
         bool candidate = false;
         for (std::size_t run = 0; run < 3; ++run)
-            candidate |= at[i] == filter.first[run] && at[i + filter.otherAt[run]] == filter.other[run];
-        block.odd |= std::uint64_t{!MakesCleanLines(byte)} << i;
+            candidate |= at[i] == filter.first[run] && at[i + filter.at] == filter.other[run];
+        block.odd |= std::uint64_t{OddByte(at + i)} << i;
         block.lfs |= std::uint64_t{byte == '\n'} << i;
         block.crs |= std::uint64_t{byte == '\r'} << i;
-        block.fills |= std::uint64_t{byte == record::kFill} << i;
         block.candidates |= std::uint64_t{candidate} << i;
+        block.opens |= std::uint64_t{MayOpenBlankOrTag(at + i)} << i;
     }
     return block;
 }
