@@ -14,7 +14,9 @@
 # more), and TMain::ShowDate against the scan plus the widget updates.
 #   bench/compare.sh [BUILD_DIR] [NOTES]      (ROUNDS and RUNS set the repetitions, 5 x 3)
 # TERVALIA_KERNELS=plain|avx2|avx512 in the environment narrows the kernels the program
-# takes, so that a processor with AVX-512 measures the AVX2 ones too.
+# takes, so that a processor with AVX-512 measures the AVX2 ones too. CPU=N runs every
+# command, ours and the peers alike, on processor N (taskset): on a guest whose
+# processors the host slows in turn, a ratio then compares like with like.
 # Targets: with the vector kernels each search at most 1.0 x rg, without them 2.0 x; the
 # day page at most 1.2 x wc -l. Needs hyperfine, ripgrep, python3 and GNU time
 # (Debian: apt-get install hyperfine ripgrep python3 time). Prints the figures, the
@@ -86,7 +88,7 @@ show_limit=1.2
 flags=$(grep -m1 -o -w -E 'sse4_2|avx2|avx512f|avx512bw|avx512vbmi' /proc/cpuinfo | sort -u | tr '\n' ' ' || true)
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores; $(uname -sr)"
 echo "Vector flags: $flags"
-echo "Build: $kind ($options); kernels taken: $kernels${TERVALIA_KERNELS:+ (TERVALIA_KERNELS=$TERVALIA_KERNELS)}"
+echo "Build: $kind ($options); kernels taken: $kernels${TERVALIA_KERNELS:+ (TERVALIA_KERNELS=$TERVALIA_KERNELS)}${CPU:+; every command on processor $CPU}"
 echo "File: calendar + $notes notes, $(( $(stat -c %s "$big") / 1000000 )) MB; $(rg --version | sed -n 1p)"
 echo
 
@@ -94,18 +96,19 @@ echo
 # that a busy spell of the machine weighs on both sides of a ratio alike. The commands
 # take turns in rounds, one hyperfine run each; a ratio is the median over the rounds of
 # the ratios of each round's medians.
-commands=(-n cat "cat $big" -n wc "wc -l $big" -n show "$dorvanta show $big 15.06")
+pin=${CPU:+taskset -c $CPU }
+commands=(-n cat "${pin}cat $big" -n wc "${pin}wc -l $big" -n show "$pin$dorvanta show $big 15.06")
 for i in "${!fragments[@]}"; do
   mapfile -t texts < <(runs "${fragments[$i]}")
-  commands+=(-n "rg$i" "rg -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
-             -n "search$i" "$dorvanta search $big '${fragments[$i]}'"
-             -n "rg-read$i" "rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big")
+  commands+=(-n "rg$i" "${pin}rg -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big"
+             -n "search$i" "$pin$dorvanta search $big '${fragments[$i]}'"
+             -n "rg-read$i" "${pin}rg --no-mmap -c -F -e ${texts[0]} -e ${texts[1]} -e ${texts[2]} $big")
   if "$dorvanta" search "$big" "${fragments[$i]}" >/dev/null 2>&1; then
     echo "compare.sh: the file holds '${fragments[$i]}'; every search here must find nothing" >&2
     exit 2
   fi
 done
-commands+=(-n plain-show "$plain show $big 15.06" -n plain-search "$plain search $big '${fragments[0]}'")
+commands+=(-n plain-show "$pin$plain show $big 15.06" -n plain-search "$pin$plain search $big '${fragments[0]}'")
 rounds=${ROUNDS:-5}
 for round in $(seq "$rounds"); do
   hyperfine -N --style basic --warmup 1 --runs "${RUNS:-3}" -i --export-json "$work/round$round.json" \

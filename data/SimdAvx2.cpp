@@ -85,27 +85,30 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
 
 // The nibble tables of the search's sweep. Those of a byte tell its kind, as
 // kLineCharClasses, in the bits it leaves free (five), and in each of the three above
-// whether it may be the first character of a run. Those of the byte at the filter's
-// place tell in the same bit whether it may be the run's character there.
+// whether it may be the first character of a run. Those of the bytes at the filter's
+// places tell in the same bit whether they may be the run's characters there.
 struct NibbleTables {
     static constexpr char kKinds = 0x1F;
+    struct Pair {
+        std::array<char, 16> low{}, high{};
+        void Mark(char c, std::size_t run) noexcept
+        {
+            const auto byte = static_cast<unsigned char>(c);
+            low[byte & 0x0Fu] = static_cast<char>(low[byte & 0x0Fu] | 0x20 << run);
+            high[byte >> 4] = static_cast<char>(high[byte >> 4] | 0x20 << run);
+        }
+    };
     explicit NibbleTables(const RunFilter& filter) noexcept
-        : low(kLineCharClasses.low), high(kLineCharClasses.high), at(filter.at)
+        : first{kLineCharClasses.low, kLineCharClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
     {
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto bit = static_cast<char>(0x20 << i);
-            const auto mark = [bit](std::array<char, 16>& table, unsigned nibble) {
-                table[nibble] = static_cast<char>(table[nibble] | bit);
-            };
-            const auto first = static_cast<unsigned char>(filter.first[i]), other = static_cast<unsigned char>(filter.other[i]);
-            mark(low, first & 0x0Fu);
-            mark(high, first >> 4);
-            mark(laterLow, other & 0x0Fu);
-            mark(laterHigh, other >> 4);
+            first.Mark(filter.first[i], i);
+            second.Mark(filter.second[i], i);
+            third.Mark(filter.third[i], i);
         }
     }
-    std::array<char, 16> low, high, laterLow{}, laterHigh{};
-    std::size_t at;
+    Pair first, second, third;
+    std::size_t secondAt, thirdAt;
 };
 static_assert([] {
     for (const char bits : kLineCharClasses.high)
@@ -118,8 +121,8 @@ static_assert([] {
 class CleanSweep {
 public:
     explicit CleanSweep(const NibbleTables& tables) noexcept
-        : low_(InBothLanes(tables.low)), high_(InBothLanes(tables.high)), laterLow_(InBothLanes(tables.laterLow)),
-          laterHigh_(InBothLanes(tables.laterHigh)), at_(tables.at)
+        : first_(tables.first), second_(tables.second), third_(tables.third), secondAt_(tables.secondAt),
+          thirdAt_(tables.thirdAt)
     {
     }
 
@@ -137,7 +140,8 @@ private:
     void Half(const char* at, std::uint32_t (&bits)[5]) const noexcept
     {
         const __m256i bytes = Load32(at), one = Load32(at + 1), two = Load32(at + 2);
-        const __m256i kinds = Lookup(low_, high_, bytes), later = Lookup(laterLow_, laterHigh_, Load32(at + at_));
+        const __m256i kinds = first_.Of(bytes);
+        const __m256i later = _mm256_and_si256(second_.Of(Load32(at + secondAt_)), third_.Of(Load32(at + thirdAt_)));
         const __m256i zero = _mm256_setzero_si256();
         const __m256i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r');
         const __m256i lfNext = Is(one, '\n'), endNext = _mm256_or_si256(lfNext, Is(one, '\r'));
@@ -147,9 +151,8 @@ private:
         const __m256i ofLines = _mm256_or_si256(
             _mm256_cmpeq_epi8(_mm256_and_si256(kinds, _mm256_set1_epi8(NibbleTables::kKinds)), zero), _mm256_or_si256(lfs, crs));
         const __m256i clean = _mm256_andnot_si256(amiss, ofLines);
-        const __m256i note = _mm256_and_si256(Is(one, 'k'), AtMost(_mm256_sub_epi8(two, _mm256_set1_epi8('M')), 'P' - 'M'));
-        const __m256i opens = _mm256_or_si256(AtMost(_mm256_sub_epi8(bytes, _mm256_set1_epi8('A')), 'I' - 'A'),
-                                              _mm256_andnot_si256(note, Is(bytes, 'K')));
+        const __m256i note = _mm256_and_si256(Is(one, 'k'), InRange(two, 'M', 'P'));
+        const __m256i opens = _mm256_or_si256(InRange(bytes, 'A', 'I'), _mm256_andnot_si256(note, Is(bytes, 'K')));
         const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
         bits[0] = mask(clean);
         bits[1] = mask(lfs);
@@ -158,24 +161,31 @@ private:
         bits[4] = mask(opens);
     }
 
-    // The two nibble tables' bits of each byte, ANDed.
-    static __m256i Lookup(__m256i low, __m256i high, __m256i bytes) noexcept
-    {
-        const __m256i nibble = _mm256_set1_epi8(0x0F);
-        return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
-                                _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
-    }
-
     static __m256i Is(__m256i bytes, char c) noexcept { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
 
-    // The bytes no greater than `most`, unsigned.
-    static __m256i AtMost(__m256i bytes, char most) noexcept
+    // Whether the bytes are between `low` and `high`: shifted so that the range starts at
+    // the lowest signed byte, one signed compare.
+    static __m256i InRange(__m256i bytes, char low, char high) noexcept
     {
-        return _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(most)), bytes);
+        const __m256i shifted = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(-128 - low)));
+        return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (high - low) + 1)), shifted);
     }
 
-    __m256i low_, high_, laterLow_, laterHigh_;
-    std::size_t at_;
+    // A pair of nibble tables in registers.
+    struct Lookup {
+        explicit Lookup(const NibbleTables::Pair& pair) noexcept : low(InBothLanes(pair.low)), high(InBothLanes(pair.high)) {}
+        // The two tables' bits of each byte, ANDed.
+        __m256i Of(__m256i bytes) const noexcept
+        {
+            const __m256i nibble = _mm256_set1_epi8(0x0F);
+            return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+                                    _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
+        }
+        __m256i low, high;
+    };
+
+    Lookup first_, second_, third_;
+    std::size_t secondAt_, thirdAt_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept

@@ -40,34 +40,35 @@ std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, st
 
 // The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
 // lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
-// run's first character that run's bit. A second table gives each run's bit to its
-// character at the filter's place, looked up that many bytes on: a run may begin where
-// the two share a bit.
+// run's first character that run's bit. Two more tables give each run's bit to its
+// characters at the filter's places, looked up that many bytes on: a run may begin
+// where the three share a bit.
 struct WideTables {
     static constexpr char kOdd = static_cast<char>(0x80);
-    explicit WideTables(const RunFilter& filter) noexcept : at(filter.at)
+    explicit WideTables(const RunFilter& filter) noexcept : secondAt(filter.secondAt), thirdAt(filter.thirdAt)
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto bit = static_cast<char>(1u << i);
-            auto& first = classes[static_cast<unsigned char>(filter.first[i]) & 0x7F];
-            first = static_cast<char>(first | bit);
-            auto& later = further[static_cast<unsigned char>(filter.other[i]) & 0x7F];
-            later = static_cast<char>(later | bit);
+            const auto mark = [i](std::array<char, 128>& table, char c) {
+                char& entry = table[static_cast<unsigned char>(c) & 0x7F];
+                entry = static_cast<char>(entry | 1 << i);
+            };
+            mark(classes, filter.first[i]);
+            mark(second, filter.second[i]);
+            mark(third, filter.third[i]);
         }
     }
-    alignas(64) std::array<char, 128> classes{}, further{};
-    std::size_t at;
+    alignas(64) std::array<char, 128> classes{}, second{}, third{};
+    std::size_t secondAt, thirdAt;
 };
 
 // The blocks of the search's sweep, with the tables kept in registers.
 class CleanSweep {
 public:
     explicit CleanSweep(const WideTables& tables) noexcept
-        : classes_{_mm512_load_si512(tables.classes.data()), _mm512_load_si512(tables.classes.data() + 64)},
-          further_{_mm512_load_si512(tables.further.data()), _mm512_load_si512(tables.further.data() + 64)},
-          furtherAt_(tables.at)
+        : classes_{Load(tables.classes, 0), Load(tables.classes, 64)}, second_{Load(tables.second, 0), Load(tables.second, 64)},
+          third_{Load(tables.third, 0), Load(tables.third, 64)}, secondAt_(tables.secondAt), thirdAt_(tables.thirdAt)
     {
     }
 
@@ -75,7 +76,8 @@ public:
     {
         const __m512i bytes = _mm512_loadu_si512(at), one = _mm512_loadu_si512(at + 1), two = _mm512_loadu_si512(at + 2);
         const __m512i kinds = _mm512_permutex2var_epi8(classes_[0], bytes, classes_[1]);
-        const __m512i later = _mm512_permutex2var_epi8(further_[0], _mm512_loadu_si512(at + furtherAt_), further_[1]);
+        const __m512i second = _mm512_permutex2var_epi8(second_[0], _mm512_loadu_si512(at + secondAt_), second_[1]);
+        const __m512i third = _mm512_permutex2var_epi8(third_[0], _mm512_loadu_si512(at + thirdAt_), third_[1]);
         const __mmask64 lfs = Is(bytes, '\n'), crs = Is(bytes, '\r'), lfNext = Is(one, '\n');
         const __mmask64 fill = lfNext | Is(one, '\r') | (Is(one, record::kFill) & (Is(two, '\n') | Is(two, '\r')));
         const __mmask64 odd =
@@ -85,14 +87,19 @@ public:
         const __mmask64 opens =
             _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('A')), _mm512_set1_epi8('I' - 'A')) |
             (Is(bytes, 'K') & ~notes);
-        return {odd, lfs, crs, _mm512_test_epi8_mask(kinds, later), opens};
+        return {odd, lfs, crs, _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third), opens};
     }
 
 private:
     static __mmask64 Is(__m512i bytes, char c) noexcept { return _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(c)); }
 
-    __m512i classes_[2], further_[2];
-    std::size_t furtherAt_;
+    static __m512i Load(const std::array<char, 128>& table, std::size_t from) noexcept
+    {
+        return _mm512_load_si512(table.data() + from);
+    }
+
+    __m512i classes_[2], second_[2], third_[2];
+    std::size_t secondAt_, thirdAt_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept

@@ -272,34 +272,36 @@ inline bool OddByte(const char* at) noexcept
 }
 
 // The runs as the sweeps compare them: by their first character, which costs no load
-// of its own, and by their character at `at`, a place the same for the three where
-// their characters are rarest together: a common one there would make candidates of
-// most lines.
+// of its own, and by two more at places the same for the three runs: the furthest the
+// sweeps reach, and between them the one where the runs' characters are rarest. Two
+// characters far apart seldom stand so in text that does not hold the fragment, even
+// where it holds its words.
 struct RunFilter {
-    static constexpr std::size_t kFurthest = 16; // bytes on, at most, for the second character
+    static constexpr std::size_t kFurthest = 32; // bytes on, at most
     explicit RunFilter(const std::array<EncodedRun, 3>& runs) noexcept
     {
-        std::size_t furthest = kFurthest;
         for (const EncodedRun& run : runs)
-            furthest = std::min(furthest, run.chars.size() - 1);
+            thirdAt = std::min(thirdAt, run.chars.size() - 1);
         std::size_t rarest = 0;
-        for (std::size_t place = furthest; place >= 1; --place) {
-            std::size_t rarity = 0;
+        for (std::size_t place = 1; place < thirdAt; ++place) {
+            std::size_t rarity = kByFrequency.size();
             for (const EncodedRun& run : runs)
-                rarity += RarityOf(run.chars[place]);
+                rarity = std::min<std::size_t>(rarity, RarityOf(run.chars[place]));
             if (rarity > rarest) {
                 rarest = rarity;
-                at = place;
+                secondAt = place;
             }
         }
         for (std::size_t i = 0; i < 3; ++i) {
             first[i] = runs[i].chars[0];
-            other[i] = runs[i].chars[at];
+            second[i] = runs[i].chars[secondAt];
+            third[i] = runs[i].chars[thirdAt];
         }
     }
-    char first[3], other[3];
-    std::size_t at = 1;
+    char first[3], second[3], third[3];
+    std::size_t secondAt = 1, thirdAt = kFurthest;
 };
+static_assert(RunFilter::kFurthest + 64 + 32 <= kReadSlack, "a sweep reads its filter's characters past the bytes given");
 
 // The bits of a block at `at` that lie before `size`.
 inline std::uint64_t Inside(std::size_t at, std::size_t size) noexcept

@@ -71,8 +71,9 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
                                          _mm_andnot_si128(fill, fills));
         __m128i candidates = _mm_setzero_si128();
         for (std::size_t i = 0; i < 3; ++i) {
-            const __m128i later = Load16(from + filter.at);
-            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]), Is(later, filter.other[i])));
+            const __m128i second = Is(Load16(from + filter.secondAt), filter.second[i]);
+            const __m128i third = Is(Load16(from + filter.thirdAt), filter.third[i]);
+            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]), _mm_and_si128(second, third)));
         }
         const __m128i note = _mm_and_si128(Is(one, 'k'), InRange(two, 'M', 'P'));
         const __m128i opens = _mm_or_si128(InRange(bytes, 'A', 'I'), _mm_andnot_si128(note, Is(bytes, 'K')));
@@ -105,7 +106,8 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         const auto byte = static_cast<unsigned char>(at[i]);
         bool candidate = false;
         for (std::size_t run = 0; run < 3; ++run)
-            candidate |= at[i] == filter.first[run] && at[i + filter.at] == filter.other[run];
+            candidate |= at[i] == filter.first[run] && at[i + filter.secondAt] == filter.second[run] &&
+                         at[i + filter.thirdAt] == filter.third[run];
         block.odd |= std::uint64_t{OddByte(at + i)} << i;
         block.lfs |= std::uint64_t{byte == '\n'} << i;
         block.crs |= std::uint64_t{byte == '\r'} << i;

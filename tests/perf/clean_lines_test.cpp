@@ -131,6 +131,9 @@ std::vector<LineCase> Cases()
         // Lines over several blocks, what they hold in the first one.
         {"FragmentEarlyInALongNote", Line("*C15.06 " + kFragment + std::string(300, 'x')), true},
         {"InnerFillEarlyInALongLine", EncodeLine("ab") + EncodeLine(std::string(300, 'x')) + "\r\n", true},
+        {"LongLine", Line(std::string(300, 'x')), false},
+        {"LongLineEndingInLf", EncodeLine(std::string(301, 'x')) + "\n", false},
+        {"UnevenSizeOfALongLine", std::string(4 * 40 + 1, 'Q') + "\r\n", true},
         {"PartOfTheFragment", Line("*C15.06 " + kFragment.substr(0, 3)), false},
         // "ш" for the last "щ": the same characters of the fragment's bits alone, but not
         // the character after them, which holds the last two bits.
@@ -177,6 +180,28 @@ TEST_F(CleanLines, AnEmptyLineFirstIsPassedOver)
         EXPECT_EQ(skipped.bytes, size) << testsupport::Name(kernels);
         EXPECT_EQ(skipped.lines, 2u) << testsupport::Name(kernels);
     });
+}
+
+// After a line that needed a closer look and held nothing, the pass goes on as before:
+// clean lines, long or short, then one it must stop at, in every place of a block.
+TEST_F(CleanLines, GoOnAfterALookAndStopWhereTheyMust)
+{
+    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
+    const std::string looked = Line("*C15.06 x\xF7\xF9\xF7\xF8y"); // a run without its edge
+    for (std::size_t groups = 0; groups < 70; ++groups) {
+        for (const std::string& stop : {Line("*D06.15"), std::string(4 * 3 + 1, 'Q') + "\r\n", std::string("YW\rj\r\n")}) {
+            std::string text = Line("*C") + looked + Line(std::string(3 * groups, 'x')) + Line("*C01.01 clean");
+            const std::size_t stopAt = text.size();
+            text += stop + Line("*C01.01 after");
+            const std::size_t size = text.size();
+            text.append(simd::kReadSlack, '\0');
+            testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
+                EXPECT_EQ(skipped.bytes, stopAt) << groups << " groups, " << testsupport::Name(kernels);
+                EXPECT_EQ(skipped.lines, 4u) << groups << " groups, " << testsupport::Name(kernels);
+            });
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CleanLines, testing::ValuesIn(Cases()),
