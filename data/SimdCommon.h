@@ -129,6 +129,21 @@ constexpr std::array<Range, kAlphabetRangeCount> kAlphabetRanges = [] {
     return ranges;
 }();
 
+// The bits set in `x`, without a call: where the processor has no instruction for it,
+// std::popcount calls the compiler's library, and a call in a sweep makes it keep its
+// vectors in memory.
+inline std::uint64_t CountOnes(std::uint64_t x) noexcept
+{
+#if defined(__POPCNT__)
+    return static_cast<std::uint64_t>(std::popcount(x));
+#else
+    x -= (x >> 1) & 0x5555555555555555;
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return (x * 0x0101010101010101) >> 56;
+#endif
+}
+
 // ---- Finding the ends of ordinary lines -------------------------------------------
 
 // Where the LFs, the CRs and all control bytes (below 0x20, LFs and CRs among them)
@@ -147,7 +162,7 @@ struct LineBits {
 inline void Write(std::uint64_t lfs, std::size_t at, std::uint32_t* ends, std::size_t& count) noexcept
 {
     constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-    const auto found = static_cast<std::size_t>(std::popcount(lfs));
+    const auto found = static_cast<std::size_t>(CountOnes(lfs));
     const auto base = static_cast<std::uint32_t>(at);
     std::uint32_t* out = ends + count;
     out[0] = base + static_cast<std::uint32_t>(std::countr_zero(lfs | kTop));
@@ -449,7 +464,7 @@ inline bool TakeWhole(const CleanBits& bits, std::uint64_t inside, std::uint64_t
     const std::uint64_t open = Places(starts ^ lineEnds) ^ sweep.openPlaces;
     if ((((bits.odd | candidates) & inside) | (starts & bits.opens) | (lineEnds & open)) != 0)
         return false;
-    sweep.lines += static_cast<std::size_t>(std::popcount(lfs));
+    sweep.lines += static_cast<std::size_t>(CountOnes(lfs));
     sweep.crBefore = bits.crs >> 63;
     sweep.lfBefore = lfs >> 63;
     sweep.openPlaces = (open >> 60) * kEveryNibble;
