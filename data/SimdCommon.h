@@ -440,7 +440,7 @@ template <class Load>
     for (;;) {
         if (!lines.Take(sweep.at, load(text + sweep.at))) {
             const Skipped done = lines.Done();
-            return {done.bytes, done.lines, 0, 0, 0, true};
+            return {.at = done.bytes, .lines = done.lines, .stopped = true};
         }
         if (!lines.Suspect() || sweep.at + 64 >= size)
             break;
@@ -449,7 +449,10 @@ template <class Load>
     // The sweep goes on from the next block, with the line being read open at its place
     // (a block that ends with a CR is never the last looked at).
     const std::size_t next = sweep.at + 64, begun = lines.Start();
-    return {next, lines.Done().lines, 0, begun == next, begun == next ? 0 : kEveryNibble << (begun & 3), false};
+    return {.at = next,
+            .lines = lines.Done().lines,
+            .lfBefore = begun == next,
+            .openPlaces = begun == next ? 0 : kEveryNibble << (begun & 3)};
 }
 
 // Takes a block whole, the bits `inside` of it, when every byte stands where a clean

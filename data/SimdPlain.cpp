@@ -69,12 +69,11 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         const __m128i fill = _mm_or_si128(endNext, _mm_and_si128(Is(one, record::kFill), endTwoOn));
         const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(clean, _mm_setzero_si128()), _mm_andnot_si128(lfNext, crs)),
                                          _mm_andnot_si128(fill, fills));
+        const __m128i second = Load16(from + filter.secondAt), third = Load16(from + filter.thirdAt);
         __m128i candidates = _mm_setzero_si128();
-        for (std::size_t i = 0; i < 3; ++i) {
-            const __m128i second = Is(Load16(from + filter.secondAt), filter.second[i]);
-            const __m128i third = Is(Load16(from + filter.thirdAt), filter.third[i]);
-            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]), _mm_and_si128(second, third)));
-        }
+        for (std::size_t i = 0; i < 3; ++i)
+            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]),
+                                                               _mm_and_si128(Is(second, filter.second[i]), Is(third, filter.third[i]))));
         const __m128i note = _mm_and_si128(Is(one, 'k'), InRange(two, 'M', 'P'));
         const __m128i opens = _mm_or_si128(InRange(bytes, 'A', 'I'), _mm_andnot_si128(note, Is(bytes, 'K')));
         const unsigned shift = 16 * quarter;
