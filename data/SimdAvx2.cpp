@@ -84,22 +84,21 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
 }
 
 // The nibble tables of the search's sweep. Those of a byte tell its kind, as
-// kLineCharClasses, in the bits it leaves free (five), and in each of the three above
-// whether it may be the first character of a run. Those of the bytes at the filter's
-// places tell in the same bit whether they may be the run's characters there.
+// kLineByteClasses, and in each of the three bits below whether it may be the first
+// character of a run. Those of the bytes at the filter's places tell in the same bit
+// whether they may be the run's characters there.
 struct NibbleTables {
-    static constexpr char kKinds = 0x1F;
     struct Pair {
         std::array<char, 16> low{}, high{};
         void Mark(char c, std::size_t run) noexcept
         {
             const auto byte = static_cast<unsigned char>(c);
-            low[byte & 0x0Fu] = static_cast<char>(low[byte & 0x0Fu] | 0x20 << run);
-            high[byte >> 4] = static_cast<char>(high[byte >> 4] | 0x20 << run);
+            low[byte & 0x0Fu] = static_cast<char>(low[byte & 0x0Fu] | 1 << run);
+            high[byte >> 4] = static_cast<char>(high[byte >> 4] | 1 << run);
         }
     };
     explicit NibbleTables(const RunFilter& filter) noexcept
-        : first{kLineCharClasses.low, kLineCharClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
+        : first{kLineByteClasses.low, kLineByteClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
     {
         for (std::size_t i = 0; i < 3; ++i) {
             first.Mark(filter.first[i], i);
@@ -110,12 +109,6 @@ struct NibbleTables {
     Pair first, second, third;
     std::size_t secondAt, thirdAt;
 };
-static_assert([] {
-    for (const char bits : kLineCharClasses.high)
-        if (bits & ~NibbleTables::kKinds)
-            return false;
-    return true;
-}(), "the kinds of bytes leave no three bits for the runs");
 
 // The blocks of the search's sweep, with the tables kept in registers.
 class CleanSweep {
@@ -128,37 +121,38 @@ public:
 
     CleanBits operator()(const char* at) const noexcept
     {
-        std::uint32_t low[5], high[5];
+        std::uint32_t low[6], high[6];
         Half(at, low);
         Half(at + 32, high);
         const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
-        return {~join(0), join(1), join(2), ~join(3), join(4)};
+        return {~join(0), join(1), join(2), join(3), join(4), ~join(5)};
     }
 
 private:
-    // The bits of 32 bytes, those of the odd bytes and of the candidates inverted.
-    void Half(const char* at, std::uint32_t (&bits)[5]) const noexcept
+    // The bits of 32 bytes, those of the odd and the amiss bytes inverted.
+    void Half(const char* at, std::uint32_t (&bits)[6]) const noexcept
     {
         const __m256i bytes = Load32(at), one = Load32(at + 1), two = Load32(at + 2);
         const __m256i kinds = first_.Of(bytes);
         const __m256i later = _mm256_and_si256(second_.Of(Load32(at + secondAt_)), third_.Of(Load32(at + thirdAt_)));
-        const __m256i zero = _mm256_setzero_si256();
         const __m256i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r');
         const __m256i lfNext = Is(one, '\n'), endNext = _mm256_or_si256(lfNext, Is(one, '\r'));
         const __m256i endTwoOn = _mm256_or_si256(Is(two, '\n'), Is(two, '\r'));
         const __m256i fill = _mm256_or_si256(endNext, _mm256_and_si256(Is(one, record::kFill), endTwoOn));
-        const __m256i amiss = _mm256_or_si256(_mm256_andnot_si256(lfNext, crs), _mm256_andnot_si256(fill, Is(bytes, record::kFill)));
-        const __m256i ofLines = _mm256_or_si256(
-            _mm256_cmpeq_epi8(_mm256_and_si256(kinds, _mm256_set1_epi8(NibbleTables::kKinds)), zero), _mm256_or_si256(lfs, crs));
-        const __m256i clean = _mm256_andnot_si256(amiss, ofLines);
+        const __m256i stray = _mm256_or_si256(_mm256_andnot_si256(lfNext, crs), _mm256_andnot_si256(fill, Is(bytes, record::kFill)));
+        // A kind sets a bit from 3 up, a run one below: the sum saturates past 0x7F
+        // where a byte has a kind, and where a run may begin.
+        const __m256i clean = _mm256_andnot_si256(stray, _mm256_adds_epu8(kinds, _mm256_set1_epi8(0x78)));
         const __m256i note = _mm256_and_si256(Is(one, 'k'), InRange(two, 'M', 'P'));
         const __m256i opens = _mm256_or_si256(InRange(bytes, 'A', 'I'), _mm256_andnot_si256(note, Is(bytes, 'K')));
         const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
+        const __m256i candidates = _mm256_adds_epu8(_mm256_and_si256(kinds, later), _mm256_set1_epi8(0x7F));
         bits[0] = mask(clean);
         bits[1] = mask(lfs);
         bits[2] = mask(crs);
-        bits[3] = mask(_mm256_cmpeq_epi8(_mm256_and_si256(kinds, later), zero));
+        bits[3] = mask(candidates);
         bits[4] = mask(opens);
+        bits[5] = mask(_mm256_andnot_si256(candidates, clean)); // the fast loop's one mask of the two
     }
 
     static __m256i Is(__m256i bytes, char c) noexcept { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
@@ -178,7 +172,9 @@ private:
         __m256i Of(__m256i bytes) const noexcept
         {
             const __m256i nibble = _mm256_set1_epi8(0x0F);
-            return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+            // A shuffle gives nothing for a byte with its top bit set: no such byte has
+            // a kind or is a run's character, so the low nibble needs no mask.
+            return _mm256_and_si256(_mm256_shuffle_epi8(low, bytes),
                                     _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
         }
         __m256i low, high;

@@ -87,7 +87,8 @@ public:
         const __mmask64 opens =
             _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('A')), _mm512_set1_epi8('I' - 'A')) |
             (Is(bytes, 'K') & ~notes);
-        return {odd, lfs, crs, _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third), opens};
+        const __mmask64 candidates = _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third);
+        return {odd, lfs, crs, candidates, opens, odd | candidates};
     }
 
 private:

@@ -42,16 +42,20 @@ constexpr std::array<std::uint8_t, 256> kValues = [] {
     return values;
 }();
 
-// Two nibble tables that tell a set of bytes below 0x80 with two byte shuffles: a byte
-// is in the set when the class of its low nibble and that of its high nibble share no
-// bit. High nibbles that allow the same low nibbles share a bit; a set may have eight
-// kinds of them.
+// Two nibble tables that tell a set of bytes below 0x80 with two byte shuffles. High
+// nibbles that allow the same low nibbles are of one kind, which has a bit of its own in
+// their table. Marked `kOutside`, a low nibble's table holds the bits of the kinds that
+// do not allow it, and a byte is in the set when its two entries share no bit; marked
+// `kInside`, it holds those of the kinds that allow it, and a byte is in the set when
+// they share one (a kind that allows nothing needs no bit then). The bits begin at
+// `first`; there may be `bits` of them.
 struct NibbleClasses {
     std::array<char, 16> low{}, high{};
 };
+enum class Marked { kOutside, kInside };
 
 template <class InSet>
-constexpr NibbleClasses ClassesOf(InSet inSet)
+constexpr NibbleClasses ClassesOf(InSet inSet, Marked marked = Marked::kOutside, unsigned first = 0, unsigned bits = 8)
 {
     NibbleClasses classes;
     std::array<unsigned, 16> kinds{};
@@ -60,25 +64,28 @@ constexpr NibbleClasses ClassesOf(InSet inSet)
         unsigned allowed = 0; // low nibbles
         for (int low = 0; low < 16; ++low)
             allowed |= unsigned{high < 8 && inSet(high * 16 + low)} << low;
+        if (marked == Marked::kInside && allowed == 0)
+            continue;
         std::size_t kind = 0;
         while (kind < count && kinds[kind] != allowed)
             ++kind;
         if (kind == count)
             kinds[count++] = allowed;
-        if (kind >= 8)
-            throw "more than eight kinds of high nibble"; // not a constant: the build stops
-        const auto bit = static_cast<char>(1u << kind);
+        if (kind >= bits)
+            throw "more kinds of high nibble than bits"; // not a constant: the build stops
+        const auto bit = static_cast<char>(1u << (first + kind));
         classes.high[static_cast<std::size_t>(high)] = bit;
         for (int low = 0; low < 16; ++low)
-            if (!(allowed >> low & 1u))
+            if ((allowed >> low & 1u) == (marked == Marked::kInside))
                 classes.low[static_cast<std::size_t>(low)] = static_cast<char>(classes.low[static_cast<std::size_t>(low)] | bit);
     }
     return classes;
 }
 
 constexpr NibbleClasses kAlphabetClasses = ClassesOf(InAlphabet);
-// The bytes a clean line is made of but its end, which the sweeps tell by themselves.
-constexpr NibbleClasses kLineCharClasses = ClassesOf([](int byte) { return InAlphabet(byte) || byte == record::kFill; });
+// The bytes clean lines are made of, in bits 3 to 7: the search's sweep keeps the three
+// below for the runs.
+constexpr NibbleClasses kLineByteClasses = ClassesOf(MakesCleanLines, Marked::kInside, 3, 5);
 
 // What to add to an alphabet character to get its value, by its high nibble: the
 // alphabet is made of runs that each share one. The last character ("/" in the
@@ -274,6 +281,9 @@ struct CleanBits {
     std::uint64_t lfs, crs;
     std::uint64_t candidates; // where a run may begin
     std::uint64_t opens;      // where a line that began there would open a blank or a tag
+    // odd | candidates: all that the sweep's fast loop asks of the two. A kernel that
+    // tells it at once spares the loop the other two masks.
+    std::uint64_t amiss;
 };
 
 // Whether no clean line holds the byte at `at` where it stands: a byte of no clean line
@@ -455,17 +465,16 @@ template <class Load>
             .openPlaces = begun == next ? 0 : kEveryNibble << (begun & 3)};
 }
 
-// Takes a block whole, the bits `inside` of it, when every byte stands where a clean
-// line may hold it and no run may begin at one of the `candidates`; false, taking
-// nothing, otherwise.
-inline bool TakeWhole(const CleanBits& bits, std::uint64_t inside, std::uint64_t candidates, Sweep& sweep) noexcept
+// Takes a block whole, the bits `inside` of it, when no byte is `amiss` and every line
+// that begins or ends in it may be clean; false, taking nothing, otherwise.
+inline bool TakeWhole(const CleanBits& bits, std::uint64_t inside, std::uint64_t amiss, Sweep& sweep) noexcept
 {
     const std::uint64_t lfs = bits.lfs & inside;
     const std::uint64_t starts = (lfs << 1 | sweep.lfBefore) & inside;
     // A line ends at its CR when an LF follows it (a CR that none follows is odd).
     const std::uint64_t lineEnds = (bits.crs | (lfs & ~(bits.crs << 1 | sweep.crBefore))) & inside;
     const std::uint64_t open = Places(starts ^ lineEnds) ^ sweep.openPlaces;
-    if ((((bits.odd | candidates) & inside) | (starts & bits.opens) | (lineEnds & open)) != 0)
+    if (((amiss & inside) | (starts & bits.opens) | (lineEnds & open)) != 0)
         return false;
     sweep.lines += static_cast<std::size_t>(CountOnes(lfs));
     sweep.crBefore = bits.crs >> 63;
@@ -496,7 +505,7 @@ inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
         // constants stay in registers.
         while (sweep.at < whole) {
             const CleanBits bits = load(text + sweep.at);
-            if (!TakeWhole(bits, ~std::uint64_t{0}, bits.candidates, sweep))
+            if (!TakeWhole(bits, ~std::uint64_t{0}, bits.amiss, sweep))
                 break;
         }
         if (sweep.at >= size)
@@ -505,7 +514,7 @@ inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
         const CleanBits bits = load(text + sweep.at);
         const std::uint64_t inside = Inside(sweep.at, size);
         const bool holdsRun = bits.candidates != 0 && RunsAmong(text, size, runs, sweep.at, bits.candidates & inside) != 0;
-        if (!TakeWhole(bits, inside, holdsRun ? bits.candidates : 0, sweep))
+        if (!TakeWhole(bits, inside, bits.odd | (holdsRun ? bits.candidates : 0), sweep))
             sweep = TakeCarefully(load, text, size, runs, sweep);
     }
     return {sweep.stopped ? sweep.at : size, sweep.lines};

@@ -56,7 +56,7 @@ __m128i InRange(__m128i bytes, char low, char high) noexcept
 
 CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
 {
-    CleanBits block{0, 0, 0, 0, 0};
+    CleanBits block{0, 0, 0, 0, 0, 0};
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
         const char* from = at + 16 * quarter;
         const __m128i bytes = Load16(from), one = Load16(from + 1), two = Load16(from + 2);
@@ -83,6 +83,7 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         block.candidates |= Bits(candidates, shift);
         block.opens |= Bits(opens, shift);
     }
+    block.amiss = block.odd | block.candidates;
     return block;
 }
 #else
@@ -100,7 +101,7 @@ LineBits LoadLines(const char* at) noexcept
 
 CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
 {
-    CleanBits block{0, 0, 0, 0, 0};
+    CleanBits block{0, 0, 0, 0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         const auto byte = static_cast<unsigned char>(at[i]);
         bool candidate = false;
@@ -113,6 +114,7 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         block.candidates |= std::uint64_t{candidate} << i;
         block.opens |= std::uint64_t{MayOpenBlankOrTag(at + i)} << i;
     }
+    block.amiss = block.odd | block.candidates;
     return block;
 }
 #endif
