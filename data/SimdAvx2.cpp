@@ -140,8 +140,9 @@ private:
         const __m256i endTwoOn = _mm256_or_si256(Is(two, '\n'), Is(two, '\r'));
         const __m256i fill = _mm256_or_si256(endNext, _mm256_and_si256(Is(one, record::kFill), endTwoOn));
         const __m256i stray = _mm256_or_si256(_mm256_andnot_si256(lfNext, crs), _mm256_andnot_si256(fill, Is(bytes, record::kFill)));
-        // A kind sets a bit from 3 up, a run one below: the sum saturates past 0x7F
-        // where a byte has a kind, and where a run may begin.
+        // A byte's kind sets one of bits 3 to 7 and a run's character one of 0 to 2, so
+        // adding 0x78 saturates past 0x7F where a byte has a kind; the three lookups ANDed
+        // keep run bits only, and adding 0x7F saturates where a run may begin.
         const __m256i clean = _mm256_andnot_si256(stray, _mm256_adds_epu8(kinds, _mm256_set1_epi8(0x78)));
         const __m256i note = _mm256_and_si256(Is(one, 'k'), InRange(two, 'M', 'P'));
         const __m256i opens = _mm256_or_si256(InRange(bytes, 'A', 'I'), _mm256_andnot_si256(note, Is(bytes, 'K')));
@@ -152,7 +153,7 @@ private:
         bits[2] = mask(crs);
         bits[3] = mask(candidates);
         bits[4] = mask(opens);
-        bits[5] = mask(_mm256_andnot_si256(candidates, clean)); // the fast loop's one mask of the two
+        bits[5] = mask(_mm256_andnot_si256(candidates, clean)); // all the fast loop takes of the two
     }
 
     static __m256i Is(__m256i bytes, char c) noexcept { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
