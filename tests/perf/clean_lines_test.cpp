@@ -3,6 +3,7 @@
 // implementation of the kernels.
 
 #include "Codec.h"
+#include "RecordFormat.h"
 #include "Simd.h"
 #include "support/Kernels.h"
 
@@ -143,28 +144,44 @@ std::vector<LineCase> Cases()
 
 class CleanLines : public testing::TestWithParam<LineCase> {};
 
-// Clean lines before the case, shifting it through every place of a 64-byte block and
-// beyond, and a clean one after it: the pass stops at the case's first byte or goes
-// through.
-TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
+// Clean lines before `line`, shifting it through every place of a 64-byte block (and,
+// with `groups` up to 40, beyond), and a clean one after it: with every kernel, the pass
+// stops at the line's first byte or goes through.
+void ExpectStopsAtItOrPasses(const std::string& line, bool needsLook, std::size_t groups = 40)
 {
-    const LineCase& lineCase = GetParam();
     const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
-    for (std::size_t groups = 0; groups < 40; ++groups) {
+    for (std::size_t group = 0; group < groups; ++group) {
         for (std::size_t emptyLines = 0; emptyLines < 4; ++emptyLines) {
-            std::string text = Line("*C") + Line(std::string(3 * groups, 'x')) + std::string(emptyLines, '\n');
-            const std::size_t caseAt = text.size(), linesBefore = 2 + emptyLines;
-            text += lineCase.line + Line("*C01.01 after");
+            std::string text = Line("*C") + Line(std::string(3 * group, 'x')) + std::string(emptyLines, '\n');
+            const std::size_t lineAt = text.size(), linesBefore = 2 + emptyLines;
+            text += line + Line("*C01.01 after");
             const std::size_t size = text.size();
             text.append(simd::kReadSlack, '\0');
             testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
                 const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
-                const bool stops = lineCase.needsLook;
-                EXPECT_EQ(skipped.bytes, stops ? caseAt : size) << "case at " << caseAt << ", " << testsupport::Name(kernels);
-                EXPECT_EQ(skipped.lines, stops ? linesBefore : linesBefore + 2)
-                    << "case at " << caseAt << ", " << testsupport::Name(kernels);
+                EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
+                EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
+                    << "line at " << lineAt << ", " << testsupport::Name(kernels);
             });
         }
+    }
+}
+
+TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
+{
+    ExpectStopsAtItOrPasses(GetParam().line, GetParam().needsLook);
+}
+
+// Each of the 256 bytes inside a line of whole groups, in every place of a block: the
+// sweeps tell the alphabet by tables, and only its characters leave the line clean.
+TEST_F(CleanLines, OnlyAlphabetCharactersLeaveALineClean)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        SCOPED_TRACE("byte " + std::to_string(byte));
+        ExpectStopsAtItOrPasses(std::string("YW") + c + "jZGVm\r\n", record::kBase64Alphabet.find(c) == std::string::npos, 16);
+        if (HasFailure())
+            return;
     }
 }
 
