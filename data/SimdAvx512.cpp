@@ -88,7 +88,7 @@ public:
             _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('A')), _mm512_set1_epi8('I' - 'A')) |
             (Is(bytes, 'K') & ~notes);
         const __mmask64 candidates = _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third);
-        return {odd, lfs, crs, candidates, opens, odd | candidates};
+        return WithAmiss({odd, lfs, crs, candidates, opens, 0});
     }
 
 private:

@@ -136,19 +136,16 @@ constexpr std::array<Range, kAlphabetRangeCount> kAlphabetRanges = [] {
     return ranges;
 }();
 
-// The bits set in `x`, without a call: where the processor has no instruction for it,
+// The bits set in `x`, without a call: for a processor with no instruction for it,
 // std::popcount calls the compiler's library, and a call in a sweep makes it keep its
-// vectors in memory.
+// vectors in memory. Where the kernel's target has the instruction, the compiler makes
+// this that one instruction.
 inline std::uint64_t CountOnes(std::uint64_t x) noexcept
 {
-#if defined(__POPCNT__)
-    return static_cast<std::uint64_t>(std::popcount(x));
-#else
     x -= (x >> 1) & 0x5555555555555555;
     x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
     return (x * 0x0101010101010101) >> 56;
-#endif
 }
 
 // ---- Finding the ends of ordinary lines -------------------------------------------
@@ -285,6 +282,13 @@ struct CleanBits {
     // tells it at once spares the loop the other two masks.
     std::uint64_t amiss;
 };
+
+// `bits` with `amiss` told from the other two, for a kernel with no cheaper way to it.
+inline CleanBits WithAmiss(CleanBits bits) noexcept
+{
+    bits.amiss = bits.odd | bits.candidates;
+    return bits;
+}
 
 // Whether no clean line holds the byte at `at` where it stands: a byte of no clean line
 // anywhere, a CR that no LF follows, or "=" that is not fill, which the line's end

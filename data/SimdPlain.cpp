@@ -83,8 +83,7 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         block.candidates |= Bits(candidates, shift);
         block.opens |= Bits(opens, shift);
     }
-    block.amiss = block.odd | block.candidates;
-    return block;
+    return WithAmiss(block);
 }
 #else
 LineBits LoadLines(const char* at) noexcept
@@ -114,8 +113,7 @@ CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
         block.candidates |= std::uint64_t{candidate} << i;
         block.opens |= std::uint64_t{MayOpenBlankOrTag(at + i)} << i;
     }
-    block.amiss = block.odd | block.candidates;
-    return block;
+    return WithAmiss(block);
 }
 #endif
 
