@@ -84,7 +84,7 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
 }
 
 // The nibble tables of the search's sweep. Those of a byte tell its kind, as
-// kLineByteClasses, and in each of the three bits below whether it may be the first
+// kInsideClasses, and in each of the three bits below whether it may be the first
 // character of a run. Those of the bytes at the filter's places tell in the same bit
 // whether they may be the run's characters there.
 struct NibbleTables {
@@ -98,7 +98,7 @@ struct NibbleTables {
         }
     };
     explicit NibbleTables(const RunFilter& filter) noexcept
-        : first{kLineByteClasses.low, kLineByteClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
+        : first{kInsideClasses.low, kInsideClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
     {
         for (std::size_t i = 0; i < 3; ++i) {
             first.Mark(filter.first[i], i);
@@ -119,51 +119,30 @@ public:
     {
     }
 
-    CleanBits operator()(const char* at) const noexcept
+    SweepBits operator()(const char* at) const noexcept
     {
-        std::uint32_t low[6], high[6];
+        std::uint32_t low[3], high[3];
         Half(at, low);
         Half(at + 32, high);
         const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
-        return {~join(0), join(1), join(2), join(3), join(4), ~join(5)};
+        return {~join(0), join(1), join(2)};
     }
 
 private:
-    // The bits of 32 bytes, those of the odd and the amiss bytes inverted.
-    void Half(const char* at, std::uint32_t (&bits)[6]) const noexcept
+    // The bits of 32 bytes, those of the alien ones inverted.
+    void Half(const char* at, std::uint32_t (&bits)[3]) const noexcept
     {
-        const __m256i bytes = Load32(at), one = Load32(at + 1), two = Load32(at + 2);
-        const __m256i kinds = first_.Of(bytes);
+        const __m256i bytes = Load32(at), kinds = first_.Of(bytes);
         const __m256i later = _mm256_and_si256(second_.Of(Load32(at + secondAt_)), third_.Of(Load32(at + thirdAt_)));
-        const __m256i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r');
-        const __m256i lfNext = Is(one, '\n'), endNext = _mm256_or_si256(lfNext, Is(one, '\r'));
-        const __m256i endTwoOn = _mm256_or_si256(Is(two, '\n'), Is(two, '\r'));
-        const __m256i fill = _mm256_or_si256(endNext, _mm256_and_si256(Is(one, record::kFill), endTwoOn));
-        const __m256i stray = _mm256_or_si256(_mm256_andnot_si256(lfNext, crs), _mm256_andnot_si256(fill, Is(bytes, record::kFill)));
-        // A byte's kind sets one of bits 3 to 7 and a run's character one of 0 to 2, so
-        // adding 0x78 saturates past 0x7F where a byte has a kind; the three lookups ANDed
-        // keep run bits only, and adding 0x7F saturates where a run may begin.
-        const __m256i clean = _mm256_andnot_si256(stray, _mm256_adds_epu8(kinds, _mm256_set1_epi8(0x78)));
-        const __m256i note = _mm256_and_si256(Is(one, 'k'), InRange(two, 'M', 'P'));
-        const __m256i opens = _mm256_or_si256(InRange(bytes, 'A', 'I'), _mm256_andnot_si256(note, Is(bytes, 'K')));
+        // A byte that is not alien has a kind (bits 3 to 7), and no other byte has a bit
+        // at all (a run's first character is an alphabet character), so adding 0x7F
+        // saturates past 0x7F exactly where a byte is not alien; the three lookups ANDed
+        // keep run bits only, and the same sum saturates where a run may begin.
+        const __m256i some = _mm256_set1_epi8(0x7F);
         const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
-        const __m256i candidates = _mm256_adds_epu8(_mm256_and_si256(kinds, later), _mm256_set1_epi8(0x7F));
-        bits[0] = mask(clean);
-        bits[1] = mask(lfs);
-        bits[2] = mask(crs);
-        bits[3] = mask(candidates);
-        bits[4] = mask(opens);
-        bits[5] = mask(_mm256_andnot_si256(candidates, clean)); // all the fast loop takes of the two
-    }
-
-    static __m256i Is(__m256i bytes, char c) noexcept { return _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c)); }
-
-    // Whether the bytes are between `low` and `high`: shifted so that the range starts at
-    // the lowest signed byte, one signed compare.
-    static __m256i InRange(__m256i bytes, char low, char high) noexcept
-    {
-        const __m256i shifted = _mm256_add_epi8(bytes, _mm256_set1_epi8(static_cast<char>(-128 - low)));
-        return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (high - low) + 1)), shifted);
+        bits[0] = mask(_mm256_adds_epu8(kinds, some));
+        bits[1] = mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
+        bits[2] = mask(_mm256_adds_epu8(_mm256_and_si256(kinds, later), some));
     }
 
     // A pair of nibble tables in registers.

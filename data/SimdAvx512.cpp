@@ -39,16 +39,16 @@ std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, st
 }
 
 // The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
-// lookup ignores, makes it odd by itself): 0x80 for a byte of no clean line, and for a
-// run's first character that run's bit. Two more tables give each run's bit to its
+// lookup ignores, makes it alien by itself): 0x80 for an alien byte, and for a run's
+// first character that run's bit. Two more tables give each run's bit to its
 // characters at the filter's places, looked up that many bytes on: a run may begin
 // where the three share a bit.
 struct WideTables {
-    static constexpr char kOdd = static_cast<char>(0x80);
+    static constexpr char kAlien = static_cast<char>(0x80);
     explicit WideTables(const RunFilter& filter) noexcept : secondAt(filter.secondAt), thirdAt(filter.thirdAt)
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
-            classes[byte] = MakesCleanLines(static_cast<int>(byte)) ? 0 : kOdd;
+            classes[byte] = MakesInsides(static_cast<int>(byte)) ? 0 : kAlien;
         for (std::size_t i = 0; i < 3; ++i) {
             const auto mark = [i](std::array<char, 128>& table, char c) {
                 char& entry = table[static_cast<unsigned char>(c) & 0x7F];
@@ -72,23 +72,15 @@ public:
     {
     }
 
-    CleanBits operator()(const char* at) const noexcept
+    SweepBits operator()(const char* at) const noexcept
     {
-        const __m512i bytes = _mm512_loadu_si512(at), one = _mm512_loadu_si512(at + 1), two = _mm512_loadu_si512(at + 2);
+        const __m512i bytes = _mm512_loadu_si512(at);
         const __m512i kinds = _mm512_permutex2var_epi8(classes_[0], bytes, classes_[1]);
         const __m512i second = _mm512_permutex2var_epi8(second_[0], _mm512_loadu_si512(at + secondAt_), second_[1]);
         const __m512i third = _mm512_permutex2var_epi8(third_[0], _mm512_loadu_si512(at + thirdAt_), third_[1]);
-        const __mmask64 lfs = Is(bytes, '\n'), crs = Is(bytes, '\r'), lfNext = Is(one, '\n');
-        const __mmask64 fill = lfNext | Is(one, '\r') | (Is(one, record::kFill) & (Is(two, '\n') | Is(two, '\r')));
-        const __mmask64 odd =
-            _mm512_movepi8_mask(_mm512_or_si512(kinds, bytes)) | (crs & ~lfNext) | (Is(bytes, record::kFill) & ~fill);
-        const __mmask64 notes = _mm512_mask_cmple_epu8_mask(
-            Is(one, 'k'), _mm512_sub_epi8(two, _mm512_set1_epi8('M')), _mm512_set1_epi8('P' - 'M'));
-        const __mmask64 opens =
-            _mm512_cmple_epu8_mask(_mm512_sub_epi8(bytes, _mm512_set1_epi8('A')), _mm512_set1_epi8('I' - 'A')) |
-            (Is(bytes, 'K') & ~notes);
+        const __mmask64 alien = _mm512_movepi8_mask(_mm512_or_si512(kinds, bytes));
         const __mmask64 candidates = _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third);
-        return WithAmiss({odd, lfs, crs, candidates, opens, 0});
+        return {alien, Is(bytes, '\n'), candidates};
     }
 
 private:

@@ -33,6 +33,13 @@ constexpr bool MakesCleanLines(int byte) noexcept
     return InAlphabet(byte) || byte == record::kFill || byte == '\r' || byte == '\n';
 }
 
+// The bytes the search's sweep passes over wherever they stand: the alphabet and the LF
+// (see SweepBits).
+constexpr bool MakesInsides(int byte) noexcept
+{
+    return InAlphabet(byte) || byte == '\n';
+}
+
 // The value of each alphabet character, and 0xFF for every other byte.
 constexpr std::array<std::uint8_t, 256> kValues = [] {
     std::array<std::uint8_t, 256> values{};
@@ -83,9 +90,8 @@ constexpr NibbleClasses ClassesOf(InSet inSet, Marked marked = Marked::kOutside,
 }
 
 constexpr NibbleClasses kAlphabetClasses = ClassesOf(InAlphabet);
-// The bytes clean lines are made of, in bits 3 to 7: the search's sweep keeps the three
-// below for the runs.
-constexpr NibbleClasses kLineByteClasses = ClassesOf(MakesCleanLines, Marked::kInside, 3, 5);
+// The bytes the search's sweep passes over wherever they stand, in bits 3 to 7: the sweep keeps the three below for the runs.
+constexpr NibbleClasses kInsideClasses = ClassesOf(MakesInsides, Marked::kInside, 3, 5);
 
 // What to add to an alphabet character to get its value, by its high nibble: the
 // alphabet is made of runs that each share one. The last character ("/" in the
@@ -159,22 +165,24 @@ struct LineBits {
 
 // Writes the positions of the LFs of the block at `at`. Lines are long, so a block
 // seldom ends more than two: two are written unconditionally (a missing one as garbage
-// that is not counted) and only the rest in a loop. The two are counted from a mask
+// that is not counted) and only the rest in a loop. The first is counted from the mask
 // with its top bit set, which an LF there sets anyway: a mask never empty gives the
 // compiler no case of its own to branch to, and whether a block ends a line at all
 // is as likely as not.
-inline void Write(std::uint64_t lfs, std::size_t at, std::uint32_t* ends, std::size_t& count) noexcept
+template <class End>
+inline void Write(std::uint64_t lfs, std::size_t at, End* ends, std::size_t& count) noexcept
 {
-    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
     const auto found = static_cast<std::size_t>(CountOnes(lfs));
-    const auto base = static_cast<std::uint32_t>(at);
-    std::uint32_t* out = ends + count;
-    out[0] = base + static_cast<std::uint32_t>(std::countr_zero(lfs | kTop));
-    lfs &= lfs - 1;
-    out[1] = base + static_cast<std::uint32_t>(std::countr_zero(lfs | kTop));
-    lfs &= lfs - 1;
-    for (std::size_t i = 2; lfs != 0; ++i, lfs &= lfs - 1)
-        out[i] = base + static_cast<std::uint32_t>(std::countr_zero(lfs));
+    const auto end = [at](std::uint64_t bits) { return static_cast<End>(at + static_cast<std::size_t>(std::countr_zero(bits))); };
+    End* out = ends + count;
+    std::uint64_t bits = lfs | std::uint64_t{1} << 63;
+    out[0] = end(bits);
+    bits &= bits - 1;
+    out[1] = end(bits);
+    for (std::size_t i = 2; i < found; ++i) {
+        bits &= bits - 1;
+        out[i] = end(bits);
+    }
     count += found;
 }
 
@@ -270,34 +278,68 @@ constexpr std::uint8_t RarityOf(char c) noexcept
     return kRarity[static_cast<unsigned char>(c)];
 }
 
-// One block of 64 bytes as the search sees it, one bit a byte. Each bit of the first
-// and the last mask is told by its byte and the two after it, which may lie past the
-// block.
-struct CleanBits {
-    std::uint64_t odd;        // where no clean line holds the byte: see OddByte
-    std::uint64_t lfs, crs;
+// One block of 64 bytes as the search's sweep sees it, one bit a byte, as each kernel
+// tells it. Inside a clean line stand alphabet characters only: its fill and the CR of
+// its CR LF come in its last three bytes, which the sweep looks at a line at a time. So
+// of each byte it needs to know only whether it is one of those, an alien byte (it
+// counts them: the ends of the lines account for theirs, and there may be no other),
+// whether it ends a line, and whether a run may begin there, which bytes past the block
+// may tell.
+struct SweepBits {
+    std::uint64_t alien; // neither an alphabet character nor an LF
+    std::uint64_t lfs;
     std::uint64_t candidates; // where a run may begin
-    std::uint64_t opens;      // where a line that began there would open a blank or a tag
-    // odd | candidates: all that the sweep's fast loop asks of the two. A kernel that
-    // tells it at once spares the loop the other two masks.
-    std::uint64_t amiss;
 };
-
-// `bits` with `amiss` told from the other two, for a kernel with no cheaper way to it.
-inline CleanBits WithAmiss(CleanBits bits) noexcept
-{
-    bits.amiss = bits.odd | bits.candidates;
-    return bits;
-}
 
 // Whether no clean line holds the byte at `at` where it stands: a byte of no clean line
 // anywhere, a CR that no LF follows, or "=" that is not fill, which the line's end
-// follows, at once or after one more "=". What the vector sweeps tell of 64 bytes at once.
-inline bool OddByte(const char* at) noexcept
+// follows, at once or after one more "=".
+constexpr bool OddByte(const char* at) noexcept
 {
     const auto end = [](char c) { return c == '\r' || c == '\n'; };
     return !MakesCleanLines(static_cast<unsigned char>(at[0])) || (at[0] == '\r' && at[1] != '\n') ||
            (at[0] == record::kFill && !(end(at[1]) || (at[1] == record::kFill && end(at[2]))));
+}
+
+// The three bytes before a line's LF, each of one of four kinds, two bits a byte.
+enum TailByte : std::uint8_t { kOtherByte, kCharacter, kFillByte, kCrByte };
+constexpr std::array<std::uint8_t, 256> kTailBytes = [] {
+    std::array<std::uint8_t, 256> kinds{};
+    for (int byte = 0; byte < 256; ++byte)
+        kinds[static_cast<std::size_t>(byte)] = InAlphabet(byte)          ? kCharacter
+                                                : byte == record::kFill ? kFillByte
+                                                : byte == '\r'          ? kCrByte
+                                                                        : kOtherByte;
+    return kinds;
+}();
+// What the three bytes before a line's LF make of its end, by their key: the kinds of
+// the last one, of the one before it (times 4) and of the one before that (times 16).
+// For the end of a clean line, the alien bytes it holds; kNotClean for any other.
+constexpr unsigned kNotClean = 0x80;
+constexpr std::array<std::uint8_t, 64> kLineEnds = [] {
+    constexpr char kOfKind[] = {'#', 'Q', record::kFill, '\r'}; // in the order of TailByte
+    std::array<std::uint8_t, 64> ends{};
+    for (unsigned key = 0; key < 64; ++key) {
+        const char tail[] = {kOfKind[key >> 4], kOfKind[key >> 2 & 3], kOfKind[key & 3], '\n', '\n'};
+        const bool clean = !OddByte(tail) && !OddByte(tail + 1) && !OddByte(tail + 2);
+        const unsigned aliens = unsigned{tail[0] != 'Q'} + unsigned{tail[1] != 'Q'} + unsigned{tail[2] != 'Q'};
+        ends[key] = static_cast<std::uint8_t>(clean ? aliens : kNotClean);
+    }
+    return ends;
+}();
+
+// The alien bytes of the line from `start` to its LF at `lf`, when all but its last three
+// bytes are alphabet characters and it is clean but for the runs it may hold: those three
+// end it as a clean line may end, it is whole groups long and it opens nothing; kNotClean
+// otherwise. A line shorter than four bytes is left to the careful look.
+inline unsigned AliensOfCleanLine(const char* text, std::size_t start, std::size_t lf) noexcept
+{
+    if (lf - start < 4)
+        return kNotClean;
+    const auto kind = [text](std::size_t at) { return unsigned{kTailBytes[static_cast<unsigned char>(text[at])]}; };
+    const unsigned last = kind(lf - 1), end = kLineEnds[last | kind(lf - 2) << 2 | kind(lf - 3) << 4];
+    const std::size_t size = lf - start - (last == kCrByte);
+    return ((size & 3) != 0) | MayOpenBlankOrTag(text + start) ? kNotClean : end;
 }
 
 // The runs as the sweeps compare them: by their first character, which costs no load
@@ -360,27 +402,45 @@ inline std::uint64_t Inside(std::size_t at, std::size_t size) noexcept
     return found;
 }
 
+// What the careful look needs of a block, one bit a byte.
+struct LookBits {
+    std::uint64_t odd; // see OddByte
+    std::uint64_t lfs, crs, candidates;
+};
+
+// The bits of the block at `at` that the careful look needs, those of `keep` only, told
+// from the kernel's bits and, for the few bytes that may be odd, the alien ones, from
+// the bytes.
+inline LookBits Closely(const SweepBits& bits, const char* text, std::size_t at, std::uint64_t keep) noexcept
+{
+    LookBits look{0, bits.lfs & keep, 0, bits.candidates & keep};
+    for (std::uint64_t alien = bits.alien & keep; alien != 0; alien &= alien - 1) {
+        const auto bit = static_cast<unsigned>(std::countr_zero(alien));
+        const char* byte = text + at + bit;
+        look.crs |= std::uint64_t{*byte == '\r'} << bit;
+        look.odd |= std::uint64_t{OddByte(byte)} << bit;
+    }
+    return look;
+}
+
 // The lines of a SkipCleanLines call a line at a time, for the blocks where the sweep
 // below finds something to look at.
 class CleanLines {
 public:
-    // `start`: where the line being read began; `crBefore`: a CR ends the block before.
+    // `start`: where the line being read began, in the first block taken.
     CleanLines(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs, std::size_t start,
-               std::size_t lines, bool crBefore) noexcept
-        : text_(text), size_(size), runs_(runs), start_(start), lines_(lines), crBefore_(crBefore)
+               std::size_t lines) noexcept
+        : text_(text), size_(size), runs_(runs), start_(start), lines_(lines)
     {
     }
 
-    // False once a line that ends in the block at `at` is not clean. Past the run,
-    // nothing counts.
-    bool Take(std::size_t at, const CleanBits& bits) noexcept
+    // False once a line that ends in the block at `at` is not clean.
+    bool Take(std::size_t at, const LookBits& bits) noexcept
     {
-        const std::uint64_t inside = Inside(at, size_);
         std::uint64_t odd = bits.odd;
         if (bits.candidates != 0)
-            odd |= RunsAmong(text_, size_, runs_, at, bits.candidates & inside);
-        odd &= inside;
-        std::uint64_t lfs = bits.lfs & inside;
+            odd |= RunsAmong(text_, size_, runs_, at, bits.candidates);
+        std::uint64_t lfs = bits.lfs;
         if (oddBefore_ && lfs != 0)
             return false; // the line that ends here held something in a block before
         // Bit i: a CR stands right before byte i.
@@ -409,7 +469,7 @@ public:
         return oddBefore_ || crBefore_ || (start_ < size_ && MayOpenBlankOrTag(text_ + start_));
     }
     std::size_t Start() const noexcept { return start_; }
-    Skipped Done() const noexcept { return {start_, lines_}; }
+    std::size_t Lines() const noexcept { return lines_; }
 
 private:
     const char* text_;
@@ -417,111 +477,150 @@ private:
     const std::array<EncodedRun, 3>& runs_;
     std::size_t start_; // of the line being read
     std::size_t lines_;
-    bool crBefore_;
+    bool crBefore_ = false;
     bool oddBefore_ = false; // in the line being read, in an earlier block
 };
 
-// Bit i: whether the events of its place (i modulo 4) from bit 0 to bit i are odd in
-// number.
-inline std::uint64_t Places(std::uint64_t events) noexcept
-{
-    events ^= events << 4;
-    events ^= events << 8;
-    events ^= events << 16;
-    return events ^ events << 32;
-}
-
-constexpr std::uint64_t kEveryNibble = 0x1111111111111111;
-
-// Where the sweep below stands between two blocks.
+// Where the sweep below stands between two blocks: `at`, the next one; `start`, where
+// the line open there began; `aliens`, the alien bytes of that line so far.
 struct Sweep {
-    std::size_t at = 0, lines = 0;
-    std::uint64_t crBefore = 0, lfBefore = 1; // a CR, an LF ends the block before: a line begins at bit 0
-    std::uint64_t openPlaces = 0;             // the places open at the end of the block before, in every nibble
-    bool stopped = false;
+    std::size_t at = 0, start = 0, lines = 0, aliens = 0;
 };
 
-// Takes the blocks from `sweep.at` on a line at a time, for as long as the line being
-// read is suspect; stops the sweep before the first line that is not clean. Loads the
-// blocks again, so that the sweep keeps no bits for it.
+// The alien bytes from `from` to the block at `end`.
 template <class Load>
-[[gnu::noinline]] Sweep TakeCarefully(const Load& load, const char* text, std::size_t size,
-                                      const std::array<EncodedRun, 3>& runs, Sweep sweep) noexcept
+std::size_t AliensIn(const Load& load, const char* text, std::size_t from, std::size_t end) noexcept
 {
-    const void* lastLf = sweep.at > 0 ? ::memrchr(text, '\n', sweep.at) : nullptr;
-    const std::size_t start = lastLf ? static_cast<std::size_t>(static_cast<const char*>(lastLf) - text) + 1 : 0;
-    CleanLines lines(text, size, runs, start, sweep.lines, sweep.crBefore != 0);
-    for (;;) {
-        if (!lines.Take(sweep.at, load(text + sweep.at))) {
-            const Skipped done = lines.Done();
-            return {.at = done.bytes, .lines = done.lines, .stopped = true};
-        }
-        if (!lines.Suspect() || sweep.at + 64 >= size)
-            break;
-        sweep.at += 64;
-    }
-    // The sweep goes on from the next block, with the line being read open at its place
-    // (a block that ends with a CR is never the last looked at).
-    const std::size_t next = sweep.at + 64, begun = lines.Start();
-    return {.at = next,
-            .lines = lines.Done().lines,
-            .lfBefore = begun == next,
-            .openPlaces = begun == next ? 0 : kEveryNibble << (begun & 3)};
+    std::size_t aliens = 0;
+    std::uint64_t keep = ~((std::uint64_t{1} << (from & 63)) - 1);
+    for (std::size_t at = from & ~std::size_t{63}; at < end; at += 64, keep = ~std::uint64_t{0})
+        aliens += static_cast<std::size_t>(CountOnes(load(text + at).alien & keep));
+    return aliens;
 }
 
-// Takes a block whole, the bits `inside` of it, when no byte is `amiss` and every line
-// that begins or ends in it may be clean; false, taking nothing, otherwise.
-inline bool TakeWhole(const CleanBits& bits, std::uint64_t inside, std::uint64_t amiss, Sweep& sweep) noexcept
+// A stretch of the sweep takes its blocks before it looks at the lines that end in them
+// and at the candidates they hold. It takes a few at first, twice as many after each
+// stretch it took whole, up to the most: a file of short records stops it often, a file
+// of long notes seldom.
+constexpr std::size_t kFewestBlocks = 4, kMostBlocks = 64;
+// What a stretch notes of its blocks, as offsets from its start.
+struct Stretch {
+    std::array<std::uint16_t, kMostBlocks * 64 + 2> ends; // of its lines (Write stores two in any case)
+    std::array<std::uint16_t, kMostBlocks> candidatesAt;  // its blocks with candidates
+    std::array<std::uint64_t, kMostBlocks> candidates;
+};
+static_assert(kMostBlocks * 64 <= 0xFFFF);
+
+// Takes the whole blocks from `sweep.at` to `end`: first the blocks, noting where their
+// lines end, their candidates and how many alien bytes they hold; then the candidates,
+// up to the first that holds a run; then the lines before it, as far as each is clean.
+// Its alien bytes must be those the ends of the lines taken hold. True when it took
+// them all. Otherwise the sweep stands after the last line taken, and `troubled` is the
+// block that the careful look must take in.
+template <class Load>
+inline bool TakeStretch(const Load& load, const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs,
+                        Sweep& sweep, std::size_t end, std::size_t& troubled, Stretch& stretch) noexcept
 {
-    const std::uint64_t lfs = bits.lfs & inside;
-    const std::uint64_t starts = (lfs << 1 | sweep.lfBefore) & inside;
-    // A line ends at its CR when an LF follows it (a CR that none follows is odd).
-    const std::uint64_t lineEnds = (bits.crs | (lfs & ~(bits.crs << 1 | sweep.crBefore))) & inside;
-    const std::uint64_t open = Places(starts ^ lineEnds) ^ sweep.openPlaces;
-    if (((amiss & inside) | (starts & bits.opens) | (lineEnds & open)) != 0)
+    std::size_t count = 0, candidates = 0, aliens = 0;
+    const std::size_t from = sweep.at, bytes = end - from;
+    const char* const first = text + from;
+    // No call and no branch in this loop: the vector constants stay in registers, and
+    // nothing seldom (a candidate, an alien byte) costs a turn the processor might not
+    // foresee.
+    for (std::size_t taken = 0; taken < bytes; taken += 64) {
+        const SweepBits bits = load(first + taken);
+        aliens += static_cast<std::size_t>(CountOnes(bits.alien));
+        Write(bits.lfs, taken, stretch.ends.data(), count);
+        stretch.candidatesAt[candidates] = static_cast<std::uint16_t>(taken);
+        stretch.candidates[candidates] = bits.candidates;
+        candidates += bits.candidates != 0;
+    }
+    troubled = end;
+    const std::size_t lfs = count;
+    for (std::size_t i = 0; i < candidates; ++i) {
+        if (RunsAmong(text, size, runs, from + stretch.candidatesAt[i], stretch.candidates[i]) != 0) {
+            troubled = from + stretch.candidatesAt[i];
+            count = static_cast<std::size_t>(
+                std::lower_bound(stretch.ends.begin(), stretch.ends.begin() + count, stretch.candidatesAt[i]) -
+                stretch.ends.begin());
+            break;
+        }
+    }
+    std::size_t start = sweep.start, line = 0, held = 0;
+    for (; line < count; ++line) {
+        const std::size_t lf = from + stretch.ends[line];
+        const unsigned aliensAtEnd = AliensOfCleanLine(text, start, lf);
+        if (aliensAtEnd == kNotClean) {
+            troubled = lf & ~std::size_t{63};
+            break;
+        }
+        held += aliensAtEnd;
+        start = lf + 1;
+    }
+    // The alien bytes of the line open now, and so those of the lines taken.
+    const std::size_t open = line == 0 ? sweep.aliens + aliens : AliensIn(load, text, start, end);
+    if (sweep.aliens + aliens - open != held) {
+        troubled = end - 64; // one of the lines holds an alien byte where it may not: all are looked at
         return false;
-    sweep.lines += static_cast<std::size_t>(CountOnes(lfs));
-    sweep.crBefore = bits.crs >> 63;
-    sweep.lfBefore = lfs >> 63;
-    sweep.openPlaces = (open >> 60) * kEveryNibble;
-    sweep.at += 64;
+    }
+    sweep = {.at = end, .start = start, .lines = sweep.lines + line, .aliens = open};
+    return line == lfs && troubled == end;
+}
+
+// Takes the blocks from the one where the line at `sweep.start` began a line at a time,
+// up to `troubled` and on as long as the line being read is suspect; false when it
+// stops the sweep before the first line that is not clean. Loads the blocks again, so
+// that the sweep keeps no bits for it.
+template <class Load>
+[[gnu::noinline]] bool TakeCarefully(const Load& load, const char* text, std::size_t size,
+                                     const std::array<EncodedRun, 3>& runs, Sweep& sweep, std::size_t troubled) noexcept
+{
+    std::size_t at = sweep.start & ~std::size_t{63};
+    CleanLines lines(text, size, runs, sweep.start, sweep.lines);
+    // The bits before the line's start are those of lines taken already.
+    std::uint64_t keep = ~((std::uint64_t{1} << (sweep.start - at)) - 1);
+    for (;; at += 64, keep = ~std::uint64_t{0}) {
+        if (!lines.Take(at, Closely(load(text + at), text, at, keep & Inside(at, size)))) {
+            sweep = {.at = at, .start = lines.Start(), .lines = lines.Lines()};
+            return false;
+        }
+        if (at + 64 >= size || (at >= troubled && !lines.Suspect()))
+            break;
+    }
+    at += 64;
+    sweep = {.at = at, .start = lines.Start(), .lines = lines.Lines(), .aliens = AliensIn(load, text, lines.Start(), at)};
     return true;
 }
 
 // SkipCleanLines over blocks that `load` reads.
 //
-// A block is taken whole, with no branch on how many lines end in it (as likely none
-// as one), when every byte stands where a clean line may hold it. So a line's first
-// byte must open nothing, and its end (its CR LF or LF) must come after whole groups:
-// each of the four places of a group (the offset modulo 4) keeps whether a line that
-// began there is open; a line's start and its end each turn their place over, so a line
-// of whole groups closes its own place again and any other opens one at its end. A
-// block with anything else in it (a run's candidate among them) is taken a line at a
-// time, to stop exactly before the first line that is not clean.
+// Nearly every block is taken in a stretch of its own kind: its bytes are alphabet
+// characters and LFs, but for the alien bytes that the ends of its lines account for,
+// and no candidate in it holds a run; and every line that ends in it ends clean, as
+// the three bytes before its LF, its size and its first characters tell. Anything else
+// (a tag, a run, an alien byte elsewhere, a short line, the last block) is taken a line
+// at a time, and the sweep stops exactly before the first line that is not clean.
 template <class Load>
 inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
                                   const std::array<EncodedRun, 3>& runs) noexcept
 {
     Sweep sweep;
+    Stretch stretch;
     const std::size_t whole = size & ~std::size_t{63}; // the end of the blocks wholly before `size`
-    while (!sweep.stopped && sweep.at < size) {
-        // No call in this loop, which nearly every block goes through: the vector
-        // constants stay in registers.
-        while (sweep.at < whole) {
-            const CleanBits bits = load(text + sweep.at);
-            if (!TakeWhole(bits, ~std::uint64_t{0}, bits.amiss, sweep))
-                break;
+    std::size_t blocks = kFewestBlocks;
+    while (sweep.start < size) {
+        std::size_t troubled = whole; // the last block, once the whole ones are taken
+        if (sweep.at < whole) {
+            if (TakeStretch(load, text, size, runs, sweep, std::min(whole, sweep.at + 64 * blocks), troubled, stretch)) {
+                blocks = std::min(2 * blocks, kMostBlocks);
+                continue;
+            }
+            blocks = kFewestBlocks;
         }
-        if (sweep.at >= size)
+        if (!TakeCarefully(load, text, size, runs, sweep, troubled))
             break;
-        // A block with something to look at: candidates that hold no run are passed over.
-        const CleanBits bits = load(text + sweep.at);
-        const std::uint64_t inside = Inside(sweep.at, size);
-        const bool holdsRun = bits.candidates != 0 && RunsAmong(text, size, runs, sweep.at, bits.candidates & inside) != 0;
-        if (!TakeWhole(bits, inside, bits.odd | (holdsRun ? bits.candidates : 0), sweep))
-            sweep = TakeCarefully(load, text, size, runs, sweep);
     }
-    return {sweep.stopped ? sweep.at : size, sweep.lines};
+    return {sweep.start, sweep.lines};
 }
 
 } // namespace

@@ -54,36 +54,26 @@ __m128i InRange(__m128i bytes, char low, char high) noexcept
     return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + (high - low) + 1)));
 }
 
-CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
+SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
 {
-    CleanBits block{0, 0, 0, 0, 0, 0};
+    SweepBits block{0, 0, 0};
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
         const char* from = at + 16 * quarter;
-        const __m128i bytes = Load16(from), one = Load16(from + 1), two = Load16(from + 2);
-        const __m128i lfs = Is(bytes, '\n'), crs = Is(bytes, '\r'), fills = Is(bytes, record::kFill);
-        __m128i clean = _mm_or_si128(_mm_or_si128(lfs, crs), fills);
+        const __m128i bytes = Load16(from), lfs = Is(bytes, '\n');
+        __m128i inside = lfs;
         for (const Range range : kAlphabetRanges)
-            clean = _mm_or_si128(clean, InRange(bytes, range.first, range.last));
-        const __m128i lfNext = Is(one, '\n'), endNext = _mm_or_si128(lfNext, Is(one, '\r'));
-        const __m128i endTwoOn = _mm_or_si128(Is(two, '\n'), Is(two, '\r'));
-        const __m128i fill = _mm_or_si128(endNext, _mm_and_si128(Is(one, record::kFill), endTwoOn));
-        const __m128i odd = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(clean, _mm_setzero_si128()), _mm_andnot_si128(lfNext, crs)),
-                                         _mm_andnot_si128(fill, fills));
+            inside = _mm_or_si128(inside, InRange(bytes, range.first, range.last));
         const __m128i second = Load16(from + filter.secondAt), third = Load16(from + filter.thirdAt);
         __m128i candidates = _mm_setzero_si128();
         for (std::size_t i = 0; i < 3; ++i)
             candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]),
                                                                _mm_and_si128(Is(second, filter.second[i]), Is(third, filter.third[i]))));
-        const __m128i note = _mm_and_si128(Is(one, 'k'), InRange(two, 'M', 'P'));
-        const __m128i opens = _mm_or_si128(InRange(bytes, 'A', 'I'), _mm_andnot_si128(note, Is(bytes, 'K')));
         const unsigned shift = 16 * quarter;
-        block.odd |= Bits(odd, shift);
+        block.alien |= Bits(_mm_cmpeq_epi8(inside, _mm_setzero_si128()), shift);
         block.lfs |= Bits(lfs, shift);
-        block.crs |= Bits(crs, shift);
         block.candidates |= Bits(candidates, shift);
-        block.opens |= Bits(opens, shift);
     }
-    return WithAmiss(block);
+    return block;
 }
 #else
 LineBits LoadLines(const char* at) noexcept
@@ -98,22 +88,19 @@ LineBits LoadLines(const char* at) noexcept
     return block;
 }
 
-CleanBits LoadClean(const char* at, const RunFilter& filter) noexcept
+SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
 {
-    CleanBits block{0, 0, 0, 0, 0, 0};
+    SweepBits block{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
-        const auto byte = static_cast<unsigned char>(at[i]);
         bool candidate = false;
         for (std::size_t run = 0; run < 3; ++run)
             candidate |= at[i] == filter.first[run] && at[i + filter.secondAt] == filter.second[run] &&
                          at[i + filter.thirdAt] == filter.third[run];
-        block.odd |= std::uint64_t{OddByte(at + i)} << i;
-        block.lfs |= std::uint64_t{byte == '\n'} << i;
-        block.crs |= std::uint64_t{byte == '\r'} << i;
+        block.alien |= std::uint64_t{!MakesInsides(static_cast<unsigned char>(at[i]))} << i;
+        block.lfs |= std::uint64_t{at[i] == '\n'} << i;
         block.candidates |= std::uint64_t{candidate} << i;
-        block.opens |= std::uint64_t{MayOpenBlankOrTag(at + i)} << i;
     }
-    return WithAmiss(block);
+    return block;
 }
 #endif
 
@@ -148,7 +135,7 @@ std::size_t Decode(const char* chars, std::size_t size, char* out) noexcept
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     const RunFilter filter(runs);
-    return SkipCleanLinesWith([&filter](const char* at) { return LoadClean(at, filter); }, text, size, runs);
+    return SkipCleanLinesWith([&filter](const char* at) { return LoadSweep(at, filter); }, text, size, runs);
 }
 
 } // namespace
