@@ -251,13 +251,18 @@ inline std::size_t FindLineEndsWith(Load load, const char* data, std::size_t siz
 
 // "A" to "I" begin the bytes up to 0x23, blanks among them; "K" begins 0x28 to 0x2B,
 // "*" among them, and "K", "k" and one of "M" to "P" begin "*C", a note.
-// An empty line opens with its CR or LF, which opens nothing. The vector sweeps tell
-// the same of every byte at once, from its two followers.
+// An empty line opens with its CR or LF, which opens nothing.
+constexpr std::array<bool, 256> kMayOpen = [] {
+    std::array<bool, 256> first{};
+    for (char c = 'A'; c <= 'I'; ++c)
+        first[static_cast<unsigned char>(c)] = true;
+    first['K'] = true;
+    return first;
+}();
 inline bool MayOpenBlankOrTag(const char* line) noexcept
 {
-    const auto first = static_cast<unsigned char>(line[0]);
-    return (first - unsigned{'A'} <= 'I' - 'A') |
-           ((first == 'K') & !((line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M')));
+    const bool note = (line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M');
+    return kMayOpen[static_cast<unsigned char>(line[0])] & !note;
 }
 
 // The characters of the alphabet from the most to the least frequent in the encoding of

@@ -135,6 +135,15 @@ std::vector<LineCase> Cases()
         {"LongLine", Line(std::string(300, 'x')), false},
         {"LongLineEndingInLf", EncodeLine(std::string(301, 'x')) + "\n", false},
         {"UnevenSizeOfALongLine", std::string(4 * 40 + 1, 'Q') + "\r\n", true},
+        // What may stand in the last three places before the LF, which the sweep looks at
+        // a line at a time.
+        {"TwoFillsEndingInLf", EncodeLine("a") + "\n", false},
+        {"FillTooManyEndingInLf", "Y===\n", true},
+        {"FillNotAtTheEndEndingInLf", "YQ=Q\n", true},
+        {"LoneCrTwoBeforeTheLf", "YWJjZG\rV\n", true},
+        {"LoneCrThreeBeforeTheLf", "YWJjZ\rVm\n", true},
+        {"ShortestLine", "QUFB\n", false},
+        {"ShortUnevenLine", "QQ\n", true},
         {"PartOfTheFragment", Line("*C15.06 " + kFragment.substr(0, 3)), false},
         // "ш" for the last "щ": the same characters of the fragment's bits alone, but not
         // the character after them, which holds the last two bits.
@@ -172,6 +181,36 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
     ExpectStopsAtItOrPasses(GetParam().line, GetParam().needsLook);
 }
 
+// The same after many clean lines, ending in CR LF and in LF, with fill and without, and
+// then short lines ending in LF that shift the line through every place of a block: the
+// pass comes to it in the longest of its stretches.
+TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALookAfterManyLines)
+{
+    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
+    std::string many;
+    for (std::size_t i = 0; i < 400; ++i)
+        many += EncodeLine("*C15.06 " + std::string(i % 50, 'x')) + (i % 2 ? "\r\n" : "\n");
+    for (std::size_t shortLines = 0; shortLines < 4; ++shortLines) {
+        for (std::size_t groups = 0; groups < 16; ++groups) {
+            std::string text = many;
+            for (std::size_t i = 0; i < shortLines; ++i)
+                text += "QUFB\n";
+            text += Line(std::string(3 * groups, 'x'));
+            const std::size_t lineAt = text.size(), linesBefore = 400 + shortLines + 1;
+            text += GetParam().line + Line("*C01.01 after");
+            const std::size_t size = text.size();
+            text.append(simd::kReadSlack, '\0');
+            testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
+                const bool needsLook = GetParam().needsLook;
+                EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
+                EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
+                    << "line at " << lineAt << ", " << testsupport::Name(kernels);
+            });
+        }
+    }
+}
+
 // Each of the 256 bytes inside a line of whole groups, in every place of a block: the
 // sweeps tell the alphabet by tables, and only its characters leave the line clean.
 TEST_F(CleanLines, OnlyAlphabetCharactersLeaveALineClean)
@@ -182,6 +221,28 @@ TEST_F(CleanLines, OnlyAlphabetCharactersLeaveALineClean)
         ExpectStopsAtItOrPasses(std::string("YW") + c + "jZGVm\r\n", record::kBase64Alphabet.find(c) == std::string::npos, 16);
         if (HasFailure())
             return;
+    }
+}
+
+// Each of the 256 bytes in each of the last three places before a line's LF, with CR LF
+// and with LF alone: the sweep looks at those places a line at a time, and only an
+// alphabet character, or fill where fill may stand, leaves the line clean there.
+TEST_F(CleanLines, OnlyWhatMayEndALineStandsAtItsEnd)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        for (std::size_t place = 1; place <= 3; ++place) {
+            for (const std::string end : {"\n", "\r\n"}) {
+                std::string line = "QUFBQUFB";
+                line[line.size() - place] = c;
+                const bool clean = record::kBase64Alphabet.find(c) != std::string::npos || (c == record::kFill && place == 1);
+                SCOPED_TRACE("byte " + std::to_string(byte) + ", " + std::to_string(place) + " before the end, " +
+                             (end.size() == 1 ? "LF" : "CR LF"));
+                ExpectStopsAtItOrPasses(line + end, !clean, 16);
+                if (HasFailure())
+                    return;
+            }
+        }
     }
 }
 
