@@ -398,7 +398,8 @@ inline std::uint64_t Inside(std::size_t at, std::size_t size) noexcept
             const std::string_view chars = run.chars;
             // The characters around stand in the same line when the run is the
             // fragment's: the line's first character is at place 0 or after an LF.
-            if (place + chars.size() <= size && std::string_view(text + place, chars.size()) == chars &&
+            if (place + chars.size() <= size && text[place] == chars[0] &&
+                std::string_view(text + place, chars.size()) == chars &&
                 fits(run.before, place > 0 ? text[place - 1] : '\n') &&
                 fits(run.after, place + chars.size() < size ? text[place + chars.size()] : '\n'))
                 found |= std::uint64_t{1} << (place - at);
