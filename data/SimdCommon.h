@@ -284,12 +284,11 @@ constexpr std::uint8_t RarityOf(char c) noexcept
 }
 
 // One block of 64 bytes as the search's sweep sees it, one bit a byte, as each kernel
-// tells it. Inside a clean line stand alphabet characters only: its fill and the CR of
+// tells it. Inside a clean line stand alphabet characters only; its fill and the CR of
 // its CR LF come in its last three bytes, which the sweep looks at a line at a time. So
-// of each byte it needs to know only whether it is one of those, an alien byte (it
-// counts them: the ends of the lines account for theirs, and there may be no other),
-// whether it ends a line, and whether a run may begin there, which bytes past the block
-// may tell.
+// of a byte the sweep needs to know only whether it is alien, which it counts (the ends
+// of the lines must hold them all), whether it ends a line, and whether a run may begin
+// there, which bytes past the block may tell.
 struct SweepBits {
     std::uint64_t alien; // neither an alphabet character nor an LF
     std::uint64_t lfs;
@@ -333,10 +332,11 @@ constexpr std::array<std::uint8_t, 64> kLineEnds = [] {
     return ends;
 }();
 
-// The alien bytes of the line from `start` to its LF at `lf`, when all but its last three
-// bytes are alphabet characters and it is clean but for the runs it may hold: those three
-// end it as a clean line may end, it is whole groups long and it opens nothing; kNotClean
-// otherwise. A line shorter than four bytes is left to the careful look.
+// How many alien bytes the end of the line from `start` to its LF at `lf` holds, when
+// the line is clean as far as its end, its size and its first characters tell: the
+// three bytes before the LF end it as a clean line may end, it is whole groups long and
+// it opens nothing. kNotClean otherwise, and for a line shorter than four bytes, which
+// is left to the careful look.
 inline unsigned AliensOfCleanLine(const char* text, std::size_t start, std::size_t lf) noexcept
 {
     if (lf - start < 4)
@@ -344,7 +344,7 @@ inline unsigned AliensOfCleanLine(const char* text, std::size_t start, std::size
     const auto kind = [text](std::size_t at) { return unsigned{kTailBytes[static_cast<unsigned char>(text[at])]}; };
     const unsigned last = kind(lf - 1), end = kLineEnds[last | kind(lf - 2) << 2 | kind(lf - 3) << 4];
     const std::size_t size = lf - start - (last == kCrByte);
-    return ((size & 3) != 0) | MayOpenBlankOrTag(text + start) ? kNotClean : end;
+    return (((size & 3) != 0) | MayOpenBlankOrTag(text + start)) ? kNotClean : end;
 }
 
 // The runs as the sweeps compare them: by their first character, which costs no load
