@@ -542,7 +542,7 @@ inline bool TakeStretch(const Load& load, const char* text, std::size_t size, co
         candidates += bits.candidates != 0;
     }
     troubled = end;
-    const std::size_t lfs = count;
+    const std::size_t ended = count;
     for (std::size_t i = 0; i < candidates; ++i) {
         if (RunsAmong(text, size, runs, from + stretch.candidatesAt[i], stretch.candidates[i]) != 0) {
             troubled = from + stretch.candidatesAt[i];
@@ -570,7 +570,7 @@ inline bool TakeStretch(const Load& load, const char* text, std::size_t size, co
         return false;
     }
     sweep = {.at = end, .start = start, .lines = sweep.lines + line, .aliens = open};
-    return line == lfs && troubled == end;
+    return line == ended && troubled == end;
 }
 
 // Takes the blocks from the one where the line at `sweep.start` began a line at a time,
