@@ -85,83 +85,76 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
 
 // The nibble tables of the search's sweep. Those of a byte tell its kind, as
 // kInsideClasses, and in each of the three bits below whether it may be the first
-// character of a run. Those of the bytes at the filter's places tell in the same bit
-// whether they may be the run's characters there.
+// character of a run. At each of the filter's places, a table of low nibbles tells in
+// the same bit whether the byte there may be the run's character.
 struct NibbleTables {
-    struct Pair {
-        std::array<char, 16> low{}, high{};
-        void Mark(char c, std::size_t run) noexcept
-        {
-            const auto byte = static_cast<unsigned char>(c);
-            low[byte & 0x0Fu] = static_cast<char>(low[byte & 0x0Fu] | 1 << run);
-            high[byte >> 4] = static_cast<char>(high[byte >> 4] | 1 << run);
-        }
-    };
-    explicit NibbleTables(const RunFilter& filter) noexcept
-        : first{kInsideClasses.low, kInsideClasses.high}, secondAt(filter.secondAt), thirdAt(filter.thirdAt)
+    explicit NibbleTables(const RunFilter& filter) noexcept : firstLow(kInsideClasses.low), firstHigh(kInsideClasses.high), at(filter.at)
     {
+        const auto mark = [](std::array<char, 16>& table, unsigned nibble, std::size_t run) {
+            table[nibble] = static_cast<char>(table[nibble] | 1 << run);
+        };
         for (std::size_t i = 0; i < 3; ++i) {
-            first.Mark(filter.first[i], i);
-            second.Mark(filter.second[i], i);
-            third.Mark(filter.third[i], i);
+            const auto first = static_cast<unsigned char>(filter.first[i]);
+            mark(firstLow, first & 0x0Fu, i);
+            mark(firstHigh, first >> 4, i);
+            for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+                mark(later[k], static_cast<unsigned char>(filter.chars[k][i]) & 0x0Fu, i);
         }
     }
-    Pair first, second, third;
-    std::size_t secondAt, thirdAt;
+    std::array<char, 16> firstLow, firstHigh;
+    std::array<std::array<char, 16>, RunFilter::kPlaces> later{};
+    std::array<std::size_t, RunFilter::kPlaces> at;
 };
 
 // The blocks of the search's sweep, with the tables kept in registers.
 class CleanSweep {
 public:
     explicit CleanSweep(const NibbleTables& tables) noexcept
-        : first_(tables.first), second_(tables.second), third_(tables.third), secondAt_(tables.secondAt),
-          thirdAt_(tables.thirdAt)
+        : firstLow_(InBothLanes(tables.firstLow)), firstHigh_(InBothLanes(tables.firstHigh)), at_(tables.at)
     {
+        for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+            later_[k] = InBothLanes(tables.later[k]);
     }
 
     SweepBits operator()(const char* at) const noexcept
     {
-        std::uint32_t low[3], high[3];
-        Half(at, low);
-        Half(at + 32, high);
-        const auto join = [&](int i) { return std::uint64_t{high[i]} << 32 | low[i]; };
-        return {~join(0), join(1), join(2)};
+        const Bytes32 low = Half(at), high = Half(at + 32);
+        const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
+        const auto join = [&](__m256i lowBits, __m256i highBits) { return std::uint64_t{mask(highBits)} << 32 | mask(lowBits); };
+        // Candidates are seldom: their bits are told only where there are any.
+        const __m256i runs = _mm256_or_si256(low.runs, high.runs);
+        const __m256i some = _mm256_set1_epi8(0x7F);
+        const std::uint64_t candidates =
+            _mm256_testz_si256(runs, runs) ? 0 : join(_mm256_adds_epu8(low.runs, some), _mm256_adds_epu8(high.runs, some));
+        return {~join(low.passed, high.passed), join(low.lfs, high.lfs), candidates};
     }
 
 private:
-    // The bits of 32 bytes, those of the alien ones inverted.
-    void Half(const char* at, std::uint32_t (&bits)[3]) const noexcept
-    {
-        const __m256i bytes = Load32(at), kinds = first_.Of(bytes);
-        const __m256i later = _mm256_and_si256(second_.Of(Load32(at + secondAt_)), third_.Of(Load32(at + thirdAt_)));
-        // A byte that is not alien has a kind (bits 3 to 7), and no other byte has a bit
-        // at all (a run's first character is an alphabet character), so adding 0x7F
-        // saturates past 0x7F exactly where a byte is not alien; the three lookups ANDed
-        // keep run bits only, and the same sum saturates where a run may begin.
-        const __m256i some = _mm256_set1_epi8(0x7F);
-        const auto mask = [](__m256i m) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(m)); };
-        bits[0] = mask(_mm256_adds_epu8(kinds, some));
-        bits[1] = mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')));
-        bits[2] = mask(_mm256_adds_epu8(_mm256_and_si256(kinds, later), some));
-    }
-
-    // A pair of nibble tables in registers.
-    struct Lookup {
-        explicit Lookup(const NibbleTables::Pair& pair) noexcept : low(InBothLanes(pair.low)), high(InBothLanes(pair.high)) {}
-        // The two tables' bits of each byte, ANDed.
-        __m256i Of(__m256i bytes) const noexcept
-        {
-            const __m256i nibble = _mm256_set1_epi8(0x0F);
-            // A shuffle gives nothing for a byte with its top bit set: no such byte has
-            // a kind or is a run's character, so the low nibble needs no mask.
-            return _mm256_and_si256(_mm256_shuffle_epi8(low, bytes),
-                                    _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
-        }
-        __m256i low, high;
+    struct Bytes32 {
+        __m256i passed, lfs, runs;
     };
 
-    Lookup first_, second_, third_;
-    std::size_t secondAt_, thirdAt_;
+    // The 32 bytes at `at`: where they are not alien, where LFs, and the runs' bits.
+    Bytes32 Half(const char* at) const noexcept
+    {
+        const __m256i bytes = Load32(at);
+        // A shuffle gives nothing for a byte with its top bit set: no such byte has a
+        // kind or is a run's character, so the low nibble needs no mask.
+        const __m256i kinds = _mm256_and_si256(_mm256_shuffle_epi8(firstLow_, bytes),
+                                               _mm256_shuffle_epi8(firstHigh_, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), _mm256_set1_epi8(0x0F))));
+        __m256i runs = kinds;
+        for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+            runs = _mm256_and_si256(runs, _mm256_shuffle_epi8(later_[k], Load32(at + at_[k])));
+        // A byte that is not alien has a kind (bits 3 to 7), and no other byte has a bit
+        // at all (a run's first character is an alphabet character), so adding 0x7F
+        // saturates past 0x7F exactly where a byte is not alien; the lookups ANDed keep
+        // run bits only.
+        return {_mm256_adds_epu8(kinds, _mm256_set1_epi8(0x7F)), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')), runs};
+    }
+
+    __m256i firstLow_, firstHigh_;
+    __m256i later_[RunFilter::kPlaces];
+    std::array<std::size_t, RunFilter::kPlaces> at_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept

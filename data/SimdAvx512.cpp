@@ -40,46 +40,49 @@ std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, st
 
 // The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
 // lookup ignores, makes it alien by itself): 0x80 for an alien byte, and for a run's
-// first character that run's bit. Two more tables give each run's bit to its
-// characters at the filter's places, looked up that many bytes on: a run may begin
-// where the three share a bit.
+// first character that run's bit. At each of the filter's places, a table of low
+// nibbles gives each run's bit to the bytes that share its character's there, as the
+// AVX2 sweep's do: a run may begin where all share a bit.
 struct WideTables {
     static constexpr char kAlien = static_cast<char>(0x80);
-    explicit WideTables(const RunFilter& filter) noexcept : secondAt(filter.secondAt), thirdAt(filter.thirdAt)
+    explicit WideTables(const RunFilter& filter) noexcept : at(filter.at)
     {
         for (std::size_t byte = 0; byte < 128; ++byte)
             classes[byte] = MakesInsides(static_cast<int>(byte)) ? 0 : kAlien;
         for (std::size_t i = 0; i < 3; ++i) {
-            const auto mark = [i](std::array<char, 128>& table, char c) {
-                char& entry = table[static_cast<unsigned char>(c) & 0x7F];
-                entry = static_cast<char>(entry | 1 << i);
-            };
-            mark(classes, filter.first[i]);
-            mark(second, filter.second[i]);
-            mark(third, filter.third[i]);
+            char& first = classes[static_cast<unsigned char>(filter.first[i]) & 0x7F];
+            first = static_cast<char>(first | 1 << i);
+            for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+                for (std::size_t lane = 0; lane < 64; lane += 16) { // the shuffle looks up within lanes
+                    char& low = later[k][lane + (static_cast<unsigned char>(filter.chars[k][i]) & 0x0F)];
+                    low = static_cast<char>(low | 1 << i);
+                }
         }
     }
-    alignas(64) std::array<char, 128> classes{}, second{}, third{};
-    std::size_t secondAt, thirdAt;
+    alignas(64) std::array<char, 128> classes{};
+    alignas(64) std::array<std::array<char, 64>, RunFilter::kPlaces> later{};
+    std::array<std::size_t, RunFilter::kPlaces> at;
 };
 
 // The blocks of the search's sweep, with the tables kept in registers.
 class CleanSweep {
 public:
     explicit CleanSweep(const WideTables& tables) noexcept
-        : classes_{Load(tables.classes, 0), Load(tables.classes, 64)}, second_{Load(tables.second, 0), Load(tables.second, 64)},
-          third_{Load(tables.third, 0), Load(tables.third, 64)}, secondAt_(tables.secondAt), thirdAt_(tables.thirdAt)
+        : classes_{Load(tables.classes, 0), Load(tables.classes, 64)}, at_(tables.at)
     {
+        for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+            later_[k] = _mm512_load_si512(tables.later[k].data());
     }
 
     SweepBits operator()(const char* at) const noexcept
     {
         const __m512i bytes = _mm512_loadu_si512(at);
         const __m512i kinds = _mm512_permutex2var_epi8(classes_[0], bytes, classes_[1]);
-        const __m512i second = _mm512_permutex2var_epi8(second_[0], _mm512_loadu_si512(at + secondAt_), second_[1]);
-        const __m512i third = _mm512_permutex2var_epi8(third_[0], _mm512_loadu_si512(at + thirdAt_), third_[1]);
+        __m512i runs = kinds;
+        for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+            runs = _mm512_and_si512(runs, _mm512_shuffle_epi8(later_[k], _mm512_loadu_si512(at + at_[k])));
         const __mmask64 alien = _mm512_movepi8_mask(_mm512_or_si512(kinds, bytes));
-        const __mmask64 candidates = _mm512_test_epi8_mask(_mm512_and_si512(kinds, second), third);
+        const __mmask64 candidates = _mm512_test_epi8_mask(runs, _mm512_set1_epi8(0x07));
         return {alien, Is(bytes, '\n'), candidates};
     }
 
@@ -91,8 +94,9 @@ private:
         return _mm512_load_si512(table.data() + from);
     }
 
-    __m512i classes_[2], second_[2], third_[2];
-    std::size_t secondAt_, thirdAt_;
+    __m512i classes_[2];
+    __m512i later_[RunFilter::kPlaces];
+    std::array<std::size_t, RunFilter::kPlaces> at_;
 };
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept

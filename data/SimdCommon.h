@@ -269,19 +269,19 @@ inline bool MayOpenBlankOrTag(const char* line) noexcept
 // Russian text: the high bits of the Cyrillic letters make a few characters very common,
 // so a run is told best by its rarest ones.
 constexpr std::string_view kByFrequency = "7gDOu846I/vP5+LewylCfkjMiX3zroltxsTHKSAqQU9N0EpnbchmY12BRJdZWVFGa";
-// How rare each byte is: its place in that list, and rarer than all for a byte not in
-// it. A table, since the sweeps rank the runs' characters at every call.
-constexpr std::array<std::uint8_t, 256> kRarity = [] {
+// How rare the low nibble of each byte is among the alphabet's characters: the place in
+// that list of the most frequent character that shares it, the list's size when none
+// does. A table, since the sweeps rank the runs' characters at every call.
+constexpr std::array<std::uint8_t, 256> kLowNibbleRarity = [] {
     std::array<std::uint8_t, 256> rarity{};
-    rarity.fill(static_cast<std::uint8_t>(kByFrequency.size()));
-    for (std::size_t i = 0; i < kByFrequency.size(); ++i)
-        rarity[static_cast<unsigned char>(kByFrequency[i])] = static_cast<std::uint8_t>(i);
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        std::size_t place = 0;
+        while (place < kByFrequency.size() && ((static_cast<unsigned char>(kByFrequency[place]) ^ byte) & 0x0F) != 0)
+            ++place;
+        rarity[byte] = static_cast<std::uint8_t>(place);
+    }
     return rarity;
 }();
-constexpr std::uint8_t RarityOf(char c) noexcept
-{
-    return kRarity[static_cast<unsigned char>(c)];
-}
 
 // One block of 64 bytes as the search's sweep sees it, one bit a byte, as each kernel
 // tells it. Inside a clean line stand alphabet characters only; its fill and the CR of
@@ -348,34 +348,43 @@ inline unsigned AliensOfCleanLine(const char* text, std::size_t start, std::size
 }
 
 // The runs as the sweeps compare them: by their first character, which costs no load
-// of its own, and by two more at places the same for the three runs: the furthest the
-// sweeps reach, and between them the one where the runs' characters are rarest. Two
-// characters far apart seldom stand so in text that does not hold the fragment, even
-// where it holds its words.
+// of its own, and by their characters at a few more places, the same for the three runs:
+// those where the runs' characters are rarest by their low nibbles, which are all the
+// AVX2 sweep looks at there (a byte shuffle of one table a place), the further of two as
+// rare. Characters at several places seldom stand so in text that does not hold the
+// fragment, even where it holds its words.
 struct RunFilter {
     static constexpr std::size_t kFurthest = 32; // bytes on, at most
+    static constexpr std::size_t kPlaces = 4;
     explicit RunFilter(const std::array<EncodedRun, 3>& runs) noexcept
     {
+        std::size_t last = kFurthest;
         for (const EncodedRun& run : runs)
-            thirdAt = std::min(thirdAt, run.chars.size() - 1);
-        std::size_t rarest = 0;
-        for (std::size_t place = 1; place < thirdAt; ++place) {
-            std::size_t rarity = kByFrequency.size();
+            last = std::min(last, run.chars.size() - 1);
+        std::array<int, kFurthest + 1> rarity{};
+        rarity.fill(-1); // place 0 is the first character's, and a place taken is taken
+        for (std::size_t place = 1; place <= last; ++place) {
+            rarity[place] = 255;
             for (const EncodedRun& run : runs)
-                rarity = std::min<std::size_t>(rarity, RarityOf(run.chars[place]));
-            if (rarity > rarest) {
-                rarest = rarity;
-                secondAt = place;
-            }
+                rarity[place] = std::min(rarity[place], int{kLowNibbleRarity[static_cast<unsigned char>(run.chars[place])]});
+        }
+        // A run shorter than kPlaces + 1 characters has a place more than once.
+        for (std::size_t& chosen : at) {
+            chosen = last;
+            for (std::size_t place = last; place >= 1; --place)
+                if (rarity[place] > rarity[chosen])
+                    chosen = place;
+            rarity[chosen] = -1;
         }
         for (std::size_t i = 0; i < 3; ++i) {
             first[i] = runs[i].chars[0];
-            second[i] = runs[i].chars[secondAt];
-            third[i] = runs[i].chars[thirdAt];
+            for (std::size_t k = 0; k < kPlaces; ++k)
+                chars[k][i] = runs[i].chars[at[k]];
         }
     }
-    char first[3], second[3], third[3];
-    std::size_t secondAt = 1, thirdAt = kFurthest;
+    char first[3];
+    std::array<std::size_t, kPlaces> at;             // the places, in bytes on
+    std::array<std::array<char, 3>, kPlaces> chars; // the runs' characters there
 };
 static_assert(RunFilter::kFurthest + 64 + 32 <= kReadSlack, "a sweep reads its filter's characters past the bytes given");
 
@@ -537,9 +546,10 @@ inline bool TakeStretch(const Load& load, const char* text, std::size_t size, co
         const SweepBits bits = load(first + taken);
         aliens += static_cast<std::size_t>(CountOnes(bits.alien));
         Write(bits.lfs, taken, stretch.ends.data(), count);
-        stretch.candidatesAt[candidates] = static_cast<std::uint16_t>(taken);
-        stretch.candidates[candidates] = bits.candidates;
-        candidates += bits.candidates != 0;
+        if (bits.candidates != 0) {
+            stretch.candidatesAt[candidates] = static_cast<std::uint16_t>(taken);
+            stretch.candidates[candidates++] = bits.candidates;
+        }
     }
     troubled = end;
     const std::size_t ended = count;

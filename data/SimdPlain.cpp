@@ -16,6 +16,10 @@ namespace {
 // The decoder stores a group's bytes as one word.
 static_assert(std::endian::native == std::endian::little);
 
+// The filter's places a plain sweep compares, the first ones: each costs it a compare
+// for each run, where a wider sweep looks all up at once.
+constexpr std::size_t kPlaces = 2;
+
 #if defined(__SSE2__)
 std::uint64_t Bits(__m128i mask, unsigned shift) noexcept
 {
@@ -63,11 +67,15 @@ SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
         __m128i inside = lfs;
         for (const Range range : kAlphabetRanges)
             inside = _mm_or_si128(inside, InRange(bytes, range.first, range.last));
-        const __m128i second = Load16(from + filter.secondAt), third = Load16(from + filter.thirdAt);
-        __m128i candidates = _mm_setzero_si128();
-        for (std::size_t i = 0; i < 3; ++i)
-            candidates = _mm_or_si128(candidates, _mm_and_si128(Is(bytes, filter.first[i]),
-                                                               _mm_and_si128(Is(second, filter.second[i]), Is(third, filter.third[i]))));
+        __m128i later[kPlaces], candidates = _mm_setzero_si128();
+        for (std::size_t k = 0; k < kPlaces; ++k)
+            later[k] = Load16(from + filter.at[k]);
+        for (std::size_t i = 0; i < 3; ++i) {
+            __m128i run = Is(bytes, filter.first[i]);
+            for (std::size_t k = 0; k < kPlaces; ++k)
+                run = _mm_and_si128(run, Is(later[k], filter.chars[k][i]));
+            candidates = _mm_or_si128(candidates, run);
+        }
         const unsigned shift = 16 * quarter;
         block.alien |= Bits(_mm_cmpeq_epi8(inside, _mm_setzero_si128()), shift);
         block.lfs |= Bits(lfs, shift);
@@ -93,9 +101,12 @@ SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
     SweepBits block{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         bool candidate = false;
-        for (std::size_t run = 0; run < 3; ++run)
-            candidate |= at[i] == filter.first[run] && at[i + filter.secondAt] == filter.second[run] &&
-                         at[i + filter.thirdAt] == filter.third[run];
+        for (std::size_t run = 0; run < 3; ++run) {
+            bool all = at[i] == filter.first[run];
+            for (std::size_t k = 0; k < kPlaces; ++k)
+                all = all && at[i + filter.at[k]] == filter.chars[k][run];
+            candidate |= all;
+        }
         block.alien |= std::uint64_t{!MakesInsides(static_cast<unsigned char>(at[i]))} << i;
         block.lfs |= std::uint64_t{at[i] == '\n'} << i;
         block.candidates |= std::uint64_t{candidate} << i;
