@@ -134,7 +134,8 @@ private:
         __m256i passed, lfs, runs;
     };
 
-    // The 32 bytes at `at`: where they are not alien, where LFs, and the runs' bits.
+    // The 32 bytes at `at`: where they are not alien and where LFs, by their top bits, and
+    // the runs' bits.
     Bytes32 Half(const char* at) const noexcept
     {
         const __m256i bytes = Load32(at);
@@ -145,11 +146,11 @@ private:
         __m256i runs = kinds;
         for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
             runs = _mm256_and_si256(runs, _mm256_shuffle_epi8(later_[k], Load32(at + at_[k])));
-        // A byte that is not alien has a kind (bits 3 to 7), and no other byte has a bit
-        // at all (a run's first character is an alphabet character), so adding 0x7F
-        // saturates past 0x7F exactly where a byte is not alien; the lookups ANDed keep
-        // run bits only.
-        return {_mm256_adds_epu8(kinds, _mm256_set1_epi8(0x7F)), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')), runs};
+        // A byte that is not alien has a kind (bits 3 to 7, the LF's the top one), and no
+        // other byte has a bit at all (a run's first character is an alphabet
+        // character), so adding 0x7F saturates past 0x7F exactly where a byte is not
+        // alien; the lookups ANDed keep run bits only.
+        return {_mm256_adds_epu8(kinds, _mm256_set1_epi8(0x7F)), kinds, runs};
     }
 
     __m256i firstLow_, firstHigh_;

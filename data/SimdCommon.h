@@ -90,8 +90,17 @@ constexpr NibbleClasses ClassesOf(InSet inSet, Marked marked = Marked::kOutside,
 }
 
 constexpr NibbleClasses kAlphabetClasses = ClassesOf(InAlphabet);
-// The bytes the search's sweep passes over wherever they stand, in bits 3 to 7: the sweep keeps the three below for the runs.
-constexpr NibbleClasses kInsideClasses = ClassesOf(MakesInsides, Marked::kInside, 3, 5);
+// The bytes the search's sweep passes over wherever they stand: the alphabet's in bits 3
+// to 6, and the LF, alone of its high nibble, in bit 7, the bit a byte shows in a mask
+// of the bytes. The sweep keeps the three bits below for the runs.
+constexpr NibbleClasses kInsideClasses = [] {
+    NibbleClasses classes = ClassesOf(InAlphabet, Marked::kInside, 3, 4);
+    if (classes.high['\n' >> 4] != 0)
+        throw "the LF shares its high nibble with the alphabet"; // not a constant: the build stops
+    classes.low['\n' & 0x0F] = static_cast<char>(classes.low['\n' & 0x0F] | 0x80);
+    classes.high['\n' >> 4] = static_cast<char>(0x80);
+    return classes;
+}();
 
 // What to add to an alphabet character to get its value, by its high nibble: the
 // alphabet is made of runs that each share one. The last character ("/" in the
