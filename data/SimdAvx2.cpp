@@ -160,10 +160,85 @@ private:
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
-    return SkipCleanLinesWith(CleanSweep(NibbleTables(RunFilter(runs))), text, size, runs);
+    return SkipCleanLinesWith(CleanSweep(NibbleTables(RunFilter(runs))), TakeLinesAvx2, text, size, runs);
+}
+
+// The first characters that may open something, as a nibble lookup.
+constexpr NibbleClasses kMayOpenClasses = ClassesOf([](int byte) { return kMayOpen[static_cast<std::size_t>(byte)]; }, Marked::kInside);
+
+__m256i Words(int value) noexcept
+{
+    return _mm256_set1_epi32(value);
 }
 
 } // namespace
+
+// Eight lines at a time: the four bytes from the third before each LF, and the four from
+// each line's first, are gathered, and the eight are looked at at once as
+// AliensOfCleanLine looks at one. A group that holds a line that is not clean, and the
+// lines after the last group, take the plain way, which tells where it stops.
+std::size_t TakeLinesAvx2(const char* text, std::size_t from, const std::uint16_t* ends, std::size_t count,
+                          std::size_t start, std::size_t& held) noexcept
+{
+    std::size_t line = 0;
+    // The offsets are a gather's, and the first LF has three bytes of the text before it
+    // (a shorter line after it holds the LF before it among its last three, which is no
+    // clean end).
+    if (count >= 8 && from + ends[0] >= 3 && from + ends[count - 1] < 0x7FFFFFFF) {
+        const __m256i nibble = _mm256_set1_epi8(0x0F), none = _mm256_setzero_si256(), one = Words(1);
+        const __m256i alphabetLow = InBothLanes(kAlphabetClasses.low), alphabetHigh = InBothLanes(kAlphabetClasses.high);
+        const __m256i openLow = InBothLanes(kMayOpenClasses.low), openHigh = InBothLanes(kMayOpenClasses.high);
+        const auto lookUp = [nibble](__m256i low, __m256i high, __m256i bytes) {
+            return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble)),
+                                    _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi32(bytes, 4), nibble)));
+        };
+        const auto gather = [text](__m256i offsets) {
+            return _mm256_i32gather_epi32(reinterpret_cast<const int*>(text), offsets, 1);
+        };
+        for (; line + 8 <= count; line += 8) {
+            const __m256i lfs = _mm256_add_epi32(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ends + line))),
+                                                 Words(static_cast<int>(from)));
+            // Each line begins after the LF of the one before it.
+            const __m256i before = _mm256_permutevar8x32_epi32(lfs, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6));
+            const __m256i starts = _mm256_blend_epi32(_mm256_add_epi32(before, one), Words(static_cast<int>(start)), 1);
+            const __m256i tails = gather(_mm256_sub_epi32(lfs, Words(3))), heads = gather(starts);
+            // The kinds of the three bytes before each LF, and their key (the LF, the
+            // fourth byte, weighs nothing).
+            const __m256i characters = _mm256_cmpeq_epi8(lookUp(alphabetLow, alphabetHigh, tails), none);
+            const __m256i fills = _mm256_cmpeq_epi8(tails, _mm256_set1_epi8(record::kFill));
+            const __m256i crs = _mm256_cmpeq_epi8(tails, _mm256_set1_epi8('\r'));
+            const __m256i kinds = _mm256_or_si256(_mm256_and_si256(characters, _mm256_set1_epi8(kCharacter)),
+                                                  _mm256_or_si256(_mm256_and_si256(fills, _mm256_set1_epi8(kFillByte)),
+                                                                  _mm256_and_si256(crs, _mm256_set1_epi8(kCrByte))));
+            const __m256i keys = _mm256_madd_epi16(_mm256_maddubs_epi16(kinds, Words(16 | 4 << 8 | 1 << 16)), _mm256_set1_epi16(1));
+            // A clean line's end: the key's bit in kCleanEnds, looked up in the half of it
+            // that holds it.
+            const __m256i half = _mm256_blendv_epi8(Words(static_cast<int>(kCleanEnds & 0xFFFFFFFF)),
+                                                    Words(static_cast<int>(kCleanEnds >> 32)), _mm256_cmpgt_epi32(keys, Words(31)));
+            const __m256i endsClean = _mm256_and_si256(_mm256_srlv_epi32(half, _mm256_and_si256(keys, Words(31))), one);
+            // Whole groups long, the CR before the LF not counted.
+            const __m256i sizes = _mm256_sub_epi32(_mm256_sub_epi32(lfs, starts), _mm256_and_si256(_mm256_srli_epi32(crs, 16), one));
+            const __m256i whole = _mm256_cmpeq_epi32(_mm256_and_si256(sizes, Words(3)), none);
+            // Opening nothing: a first byte that may open something does not when the second
+            // and third make the tag of a note (less the least they may be: nothing in the
+            // second, less than four in the third).
+            static_assert(kNoteThirdLast - kNoteThird == 3, "a note's third character is one of four");
+            const __m256i mayOpen = _mm256_and_si256(lookUp(openLow, openHigh, heads), Words(0xFF));
+            const __m256i note = _mm256_cmpeq_epi32(
+                _mm256_and_si256(_mm256_sub_epi32(_mm256_srli_epi32(heads, 8), Words(kNoteSecond | kNoteThird << 8)), Words(0xFCFF)),
+                none);
+            const __m256i opens = _mm256_andnot_si256(note, _mm256_cmpgt_epi32(mayOpen, none));
+            const __m256i clean = _mm256_andnot_si256(opens, _mm256_and_si256(_mm256_cmpeq_epi32(endsClean, one), whole));
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(clean)) != 0xFF)
+                break;
+            // The ends' alien bytes: their three bytes but the alphabet characters.
+            const auto inAlphabet = static_cast<std::uint32_t>(_mm256_movemask_epi8(characters)) & 0x77777777u;
+            held += 24 - static_cast<std::size_t>(std::popcount(inAlphabet));
+            start = from + ends[line + 7] + 1;
+        }
+    }
+    return line + TakeLines(text, from, ends + line, count - line, start, held);
+}
 
 std::size_t DecodeBlocksAvx2(const char* chars, std::size_t size, char* out) noexcept
 {

@@ -102,7 +102,7 @@ private:
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     const WideTables tables{RunFilter(runs)};
-    return SkipCleanLinesWith(CleanSweep(tables), text, size, runs);
+    return SkipCleanLinesWith(CleanSweep(tables), TakeLinesAvx2, text, size, runs);
 }
 
 } // namespace

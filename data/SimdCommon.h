@@ -268,9 +268,11 @@ constexpr std::array<bool, 256> kMayOpen = [] {
     first['K'] = true;
     return first;
 }();
+constexpr char kNoteSecond = 'k', kNoteThird = 'M', kNoteThirdLast = 'P';
 inline bool MayOpenBlankOrTag(const char* line) noexcept
 {
-    const bool note = (line[1] == 'k') & (static_cast<unsigned char>(line[2] - 'M') <= 'P' - 'M');
+    const bool note = (line[1] == kNoteSecond) &
+                      (static_cast<unsigned char>(line[2] - kNoteThird) <= kNoteThirdLast - kNoteThird);
     return kMayOpen[static_cast<unsigned char>(line[0])] & !note;
 }
 
@@ -339,6 +341,14 @@ constexpr std::array<std::uint8_t, 64> kLineEnds = [] {
         ends[key] = static_cast<std::uint8_t>(clean ? aliens : kNotClean);
     }
     return ends;
+}();
+
+// The keys of the ends of clean lines, a bit each.
+constexpr std::uint64_t kCleanEnds = [] {
+    std::uint64_t keys = 0;
+    for (unsigned key = 0; key < 64; ++key)
+        keys |= std::uint64_t{kLineEnds[key] != kNotClean} << key;
+    return keys;
 }();
 
 // How many alien bytes the end of the line from `start` to its LF at `lf` holds, when
@@ -541,9 +551,30 @@ static_assert(kMostBlocks * 64 <= 0xFFFF);
 // Its alien bytes must be those the ends of the lines taken hold. True when it took
 // them all. Otherwise the sweep stands after the last line taken, and `troubled` is the
 // block that the careful look must take in.
+// How many of the `count` lines that end at `ends` (offsets from `from`), the first of
+// them beginning at `start`, are clean one after the other as AliensOfCleanLine tells;
+// adds the alien bytes their ends hold to `held`.
+inline std::size_t TakeLines(const char* text, std::size_t from, const std::uint16_t* ends, std::size_t count,
+                             std::size_t start, std::size_t& held) noexcept
+{
+    std::size_t line = 0;
+    for (; line < count; ++line) {
+        const std::size_t lf = from + ends[line];
+        const unsigned aliens = AliensOfCleanLine(text, start, lf);
+        if (aliens == kNotClean)
+            break;
+        held += aliens;
+        start = lf + 1;
+    }
+    return line;
+}
+using LinesTaker = std::size_t (*)(const char*, std::size_t, const std::uint16_t*, std::size_t, std::size_t,
+                                   std::size_t&) noexcept;
+
 template <class Load>
-inline bool TakeStretch(const Load& load, const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs,
-                        Sweep& sweep, std::size_t end, std::size_t& troubled, Stretch& stretch) noexcept
+inline bool TakeStretch(const Load& load, LinesTaker takeLines, const char* text, std::size_t size,
+                        const std::array<EncodedRun, 3>& runs, Sweep& sweep, std::size_t end, std::size_t& troubled,
+                        Stretch& stretch) noexcept
 {
     std::size_t count = 0, candidates = 0, aliens = 0;
     const std::size_t from = sweep.at, bytes = end - from;
@@ -571,17 +602,11 @@ inline bool TakeStretch(const Load& load, const char* text, std::size_t size, co
             break;
         }
     }
-    std::size_t start = sweep.start, line = 0, held = 0;
-    for (; line < count; ++line) {
-        const std::size_t lf = from + stretch.ends[line];
-        const unsigned aliensAtEnd = AliensOfCleanLine(text, start, lf);
-        if (aliensAtEnd == kNotClean) {
-            troubled = lf & ~std::size_t{63};
-            break;
-        }
-        held += aliensAtEnd;
-        start = lf + 1;
-    }
+    std::size_t held = 0;
+    const std::size_t line = takeLines(text, from, stretch.ends.data(), count, sweep.start, held);
+    const std::size_t start = line > 0 ? from + stretch.ends[line - 1] + 1 : sweep.start;
+    if (line < count)
+        troubled = (from + stretch.ends[line]) & ~std::size_t{63};
     // The alien bytes of the line open now, and so those of the lines taken.
     const std::size_t open = line == 0 ? sweep.aliens + aliens : AliensIn(load, text, start, end);
     if (sweep.aliens + aliens - open != held) {
@@ -626,7 +651,7 @@ template <class Load>
 // (a tag, a run, an alien byte elsewhere, a short line, the last block) is taken a line
 // at a time, and the sweep stops exactly before the first line that is not clean.
 template <class Load>
-inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
+inline Skipped SkipCleanLinesWith(Load load, LinesTaker takeLines, const char* text, std::size_t size,
                                   const std::array<EncodedRun, 3>& runs) noexcept
 {
     Sweep sweep;
@@ -636,7 +661,8 @@ inline Skipped SkipCleanLinesWith(Load load, const char* text, std::size_t size,
     while (sweep.start < size) {
         std::size_t troubled = whole; // the last block, once the whole ones are taken
         if (sweep.at < whole) {
-            if (TakeStretch(load, text, size, runs, sweep, std::min(whole, sweep.at + 64 * blocks), troubled, stretch)) {
+            if (TakeStretch(load, takeLines, text, size, runs, sweep, std::min(whole, sweep.at + 64 * blocks), troubled,
+                            stretch)) {
                 blocks = std::min(2 * blocks, kMostBlocks);
                 continue;
             }

@@ -146,7 +146,7 @@ std::size_t Decode(const char* chars, std::size_t size, char* out) noexcept
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
     const RunFilter filter(runs);
-    return SkipCleanLinesWith([&filter](const char* at) { return LoadSweep(at, filter); }, text, size, runs);
+    return SkipCleanLinesWith([&filter](const char* at) { return LoadSweep(at, filter); }, TakeLines, text, size, runs);
 }
 
 } // namespace

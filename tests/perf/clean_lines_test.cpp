@@ -182,33 +182,37 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 }
 
 // The same after many clean lines, ending in CR LF and in LF, with fill and without, and
-// then short lines ending in LF that shift the line through every place of a block: the
-// pass comes to it in the longest of its stretches.
-TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALookAfterManyLines)
+// then short lines ending in LF that shift the line through every place of a block (or,
+// with `shifts` fewer, through some): the pass comes to it in the longest of its
+// stretches, among lines it looks at eight at a time.
+void ExpectStopsAtItOrPassesAfterMany(const std::string& line, bool needsLook, std::size_t shifts = 64)
 {
     const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
     std::string many;
     for (std::size_t i = 0; i < 400; ++i)
         many += EncodeLine("*C15.06 " + std::string(i % 50, 'x')) + (i % 2 ? "\r\n" : "\n");
-    for (std::size_t shortLines = 0; shortLines < 4; ++shortLines) {
-        for (std::size_t groups = 0; groups < 16; ++groups) {
-            std::string text = many;
-            for (std::size_t i = 0; i < shortLines; ++i)
-                text += "QUFB\n";
-            text += Line(std::string(3 * groups, 'x'));
-            const std::size_t lineAt = text.size(), linesBefore = 400 + shortLines + 1;
-            text += GetParam().line + Line("*C01.01 after");
-            const std::size_t size = text.size();
-            text.append(simd::kReadSlack, '\0');
-            testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
-                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
-                const bool needsLook = GetParam().needsLook;
-                EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
-                EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
-                    << "line at " << lineAt << ", " << testsupport::Name(kernels);
-            });
-        }
+    for (std::size_t shift = 0; shift < 64; shift += 64 / shifts) {
+        const std::size_t shortLines = shift % 4, groups = shift / 4;
+        std::string text = many;
+        for (std::size_t i = 0; i < shortLines; ++i)
+            text += "QUFB\n";
+        text += Line(std::string(3 * groups, 'x'));
+        const std::size_t lineAt = text.size(), linesBefore = 400 + shortLines + 1;
+        text += line + Line("*C01.01 after");
+        const std::size_t size = text.size();
+        text.append(simd::kReadSlack, '\0');
+        testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+            const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
+            EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
+            EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
+                << "line at " << lineAt << ", " << testsupport::Name(kernels);
+        });
     }
+}
+
+TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALookAfterManyLines)
+{
+    ExpectStopsAtItOrPassesAfterMany(GetParam().line, GetParam().needsLook);
 }
 
 // Each of the 256 bytes inside a line of whole groups, in every place of a block: the
@@ -239,10 +243,47 @@ TEST_F(CleanLines, OnlyWhatMayEndALineStandsAtItsEnd)
                 SCOPED_TRACE("byte " + std::to_string(byte) + ", " + std::to_string(place) + " before the end, " +
                              (end.size() == 1 ? "LF" : "CR LF"));
                 ExpectStopsAtItOrPasses(line + end, !clean, 16);
+                ExpectStopsAtItOrPassesAfterMany(line + end, !clean, 8);
                 if (HasFailure())
                     return;
             }
         }
+    }
+}
+
+// Many short clean lines and one that holds an alien byte (fill, a CR, anything else)
+// among its characters, anywhere: the pass stops right before that line. It counts alien
+// bytes against those the ends of the lines hold, eight lines at a time where the
+// kernels can, so a line's inside is known clean only by that count.
+TEST_F(CleanLines, AStrayByteAmongManyShortLinesStopsThePass)
+{
+    std::mt19937 random(26);
+    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
+    const auto uniform = [&random](std::size_t low, std::size_t high) {
+        return std::uniform_int_distribution<std::size_t>(low, high)(random);
+    };
+    const auto cleanLine = [&] { return EncodeLine("*C01.01 " + std::string(uniform(0, 30), 'x')) + (uniform(0, 1) ? "\r\n" : "\n"); };
+    const char strays[] = {record::kFill, '\r', '#', '\x1A', '\xC0'};
+    for (std::size_t round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::size_t before = uniform(0, 60);
+        for (std::size_t i = 0; i < before; ++i)
+            text += cleanLine();
+        std::string stray = EncodeLine("*C01.01 " + std::string(uniform(3, 30), 'x'));
+        stray[uniform(0, stray.size() - 4)] = strays[round % std::size(strays)];
+        const std::size_t strayAt = text.size();
+        text += stray + "\r\n";
+        for (std::size_t i = uniform(0, 20); i > 0; --i)
+            text += cleanLine();
+        const std::size_t size = text.size();
+        text.append(simd::kReadSlack, '\0');
+        testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+            const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
+            EXPECT_EQ(skipped.bytes, strayAt) << "round " << round << ", " << testsupport::Name(kernels);
+            EXPECT_EQ(skipped.lines, before) << "round " << round << ", " << testsupport::Name(kernels);
+        });
+        if (HasFailure())
+            return;
     }
 }
 
