@@ -153,27 +153,31 @@ std::vector<LineCase> Cases()
 
 class CleanLines : public testing::TestWithParam<LineCase> {};
 
-// Clean lines before `line`, shifting it through every place of a 64-byte block (and,
-// with `groups` up to 40, beyond), and a clean one after it: with every kernel, the pass
-// stops at the line's first byte or goes through.
-void ExpectStopsAtItOrPasses(const std::string& line, bool needsLook, std::size_t groups = 40)
+// `before`, clean lines (`linesBefore` of them), then `line` and a clean one after it:
+// with every kernel, the pass stops at the line's first byte or goes through.
+void ExpectStopsAtItOrPasses(const std::string& before, std::size_t linesBefore, const std::string& line, bool needsLook)
 {
     const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
-    for (std::size_t group = 0; group < groups; ++group) {
-        for (std::size_t emptyLines = 0; emptyLines < 4; ++emptyLines) {
-            std::string text = Line("*C") + Line(std::string(3 * group, 'x')) + std::string(emptyLines, '\n');
-            const std::size_t lineAt = text.size(), linesBefore = 2 + emptyLines;
-            text += line + Line("*C01.01 after");
-            const std::size_t size = text.size();
-            text.append(simd::kReadSlack, '\0');
-            testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
-                const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
-                EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
-                EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
-                    << "line at " << lineAt << ", " << testsupport::Name(kernels);
-            });
-        }
-    }
+    const std::size_t lineAt = before.size();
+    std::string text = before + line + Line("*C01.01 after");
+    const std::size_t size = text.size();
+    text.append(simd::kReadSlack, '\0');
+    testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
+        const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
+        EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
+        EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
+            << "line at " << lineAt << ", " << testsupport::Name(kernels);
+    });
+}
+
+// Clean lines before `line`, shifting it through every place of a 64-byte block (and,
+// with `groups` up to 40, beyond).
+void ExpectStopsAtItOrPasses(const std::string& line, bool needsLook, std::size_t groups = 40)
+{
+    for (std::size_t group = 0; group < groups; ++group)
+        for (std::size_t emptyLines = 0; emptyLines < 4; ++emptyLines)
+            ExpectStopsAtItOrPasses(Line("*C") + Line(std::string(3 * group, 'x')) + std::string(emptyLines, '\n'),
+                                    2 + emptyLines, line, needsLook);
 }
 
 TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
@@ -187,26 +191,15 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 // stretches, among lines it looks at eight at a time.
 void ExpectStopsAtItOrPassesAfterMany(const std::string& line, bool needsLook, std::size_t shifts = 64)
 {
-    const std::array<EncodedRun, 3> runs = EncodedRuns(kFragment);
     std::string many;
     for (std::size_t i = 0; i < 400; ++i)
         many += EncodeLine("*C15.06 " + std::string(i % 50, 'x')) + (i % 2 ? "\r\n" : "\n");
     for (std::size_t shift = 0; shift < 64; shift += 64 / shifts) {
         const std::size_t shortLines = shift % 4, groups = shift / 4;
-        std::string text = many;
+        std::string before = many;
         for (std::size_t i = 0; i < shortLines; ++i)
-            text += "QUFB\n";
-        text += Line(std::string(3 * groups, 'x'));
-        const std::size_t lineAt = text.size(), linesBefore = 400 + shortLines + 1;
-        text += line + Line("*C01.01 after");
-        const std::size_t size = text.size();
-        text.append(simd::kReadSlack, '\0');
-        testsupport::ForEachKernels([&](const simd::Kernels& kernels) {
-            const simd::Skipped skipped = simd::SkipCleanLines(text.data(), size, runs);
-            EXPECT_EQ(skipped.bytes, needsLook ? lineAt : size) << "line at " << lineAt << ", " << testsupport::Name(kernels);
-            EXPECT_EQ(skipped.lines, needsLook ? linesBefore : linesBefore + 2)
-                << "line at " << lineAt << ", " << testsupport::Name(kernels);
-        });
+            before += "QUFB\n";
+        ExpectStopsAtItOrPasses(before + Line(std::string(3 * groups, 'x')), 400 + shortLines + 1, line, needsLook);
     }
 }
 
