@@ -579,9 +579,9 @@ inline bool TakeStretch(const Load& load, LinesTaker takeLines, const char* text
     std::size_t count = 0, candidates = 0, aliens = 0;
     const std::size_t from = sweep.at, bytes = end - from;
     const char* const first = text + from;
-    // No call and no branch in this loop: the vector constants stay in registers, and
-    // nothing seldom (a candidate, an alien byte) costs a turn the processor might not
-    // foresee.
+    // No call in this loop, and no branch but on a candidate, which the filter keeps
+    // seldom: the vector constants stay in registers, and an alien byte, as seldom as it
+    // is, costs no turn the processor might not foresee.
     for (std::size_t taken = 0; taken < bytes; taken += 64) {
         const SweepBits bits = load(first + taken);
         aliens += static_cast<std::size_t>(CountOnes(bits.alien));
