@@ -1,9 +1,8 @@
 // The search's sweep alone (simd::SkipCleanLines), with each implementation of the
 // kernels the processor runs, over the calendar and a million notes held in memory and
 // handed over as the reader hands them: 128 KiB of whole lines at a time, from a buffer
-// the bytes are copied into, and past a line the sweep stops at. Beside the time, the
-// cycles a block of 64 bytes takes, by a loop of dependent additions timed before each
-// pass: on a guest whose processors change speed, those compare builds.
+// the bytes are copied into, and past a line the sweep stops at. On a guest whose
+// processors change speed, builds compare by running in turns.
 
 #include "Codec.h"
 #include "GeneratedFile.h"
@@ -11,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,19 +17,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The processor's cycles in a nanosecond now: a chain of additions, one a cycle.
-double CyclesPerNanosecond()
-{
-    constexpr unsigned long kAdditions = 10'000'000;
-    const auto start = Clock::now();
-    unsigned long sum = 0;
-    for (unsigned long i = 0; i < kAdditions; ++i)
-        __asm__ volatile("add $1, %0" : "+r"(sum));
-    return kAdditions / std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
 
 // One pass: the lines the sweep passed over.
 std::size_t Sweep(const std::string& file, const std::array<tervalia::EncodedRun, 3>& runs, std::vector<char>& buffer)
@@ -67,18 +52,10 @@ void SweepAlone(benchmark::State& state, const tervalia::simd::Kernels* kernels,
     std::vector<char> buffer(128 * 1024 + tervalia::simd::kReadSlack);
     const auto runs = tervalia::EncodedRuns(bench::Cp1251(fragment));
     tervalia::simd::Use(*kernels);
-    double cycles = 0;
     std::size_t lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const double perNanosecond = CyclesPerNanosecond();
-        state.ResumeTiming();
-        const auto start = Clock::now();
+    for (auto _ : state)
         lines = Sweep(file, runs, buffer);
-        cycles += std::chrono::duration<double, std::nano>(Clock::now() - start).count() * perNanosecond;
-    }
     tervalia::simd::Use(tervalia::simd::Chosen());
-    state.counters["cycles/block"] = cycles / static_cast<double>(state.iterations()) / (static_cast<double>(file.size()) / 64);
     state.counters["lines"] = static_cast<double>(lines);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
 }

@@ -83,37 +83,31 @@ bool DecodeBlock(__m256i in, char* out, __m256i classLow, __m256i classHigh, __m
     return true;
 }
 
-// The nibble tables of the search's sweep. Those of a byte tell its kind, as
-// kInsideClasses, and in each of the three bits below whether it may be the first
-// character of a run. At each of the filter's places, a table of low nibbles tells in
-// the same bit whether the byte there may be the run's character.
-struct NibbleTables {
-    explicit NibbleTables(const RunFilter& filter) noexcept : firstLow(kInsideClasses.low), firstHigh(kInsideClasses.high), at(filter.at)
+// The nibble tables of a byte in the search's sweep: its kind, as kInsideClasses, and in
+// each of the three bits below whether it may be the first character of a run.
+struct FirstTables {
+    explicit FirstTables(const RunFilter& filter) noexcept : low(kInsideClasses.low), high(kInsideClasses.high)
     {
-        const auto mark = [](std::array<char, 16>& table, unsigned nibble, std::size_t run) {
-            table[nibble] = static_cast<char>(table[nibble] | 1 << run);
-        };
         for (std::size_t i = 0; i < 3; ++i) {
             const auto first = static_cast<unsigned char>(filter.first[i]);
-            mark(firstLow, first & 0x0Fu, i);
-            mark(firstHigh, first >> 4, i);
-            for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
-                mark(later[k], static_cast<unsigned char>(filter.chars[k][i]) & 0x0Fu, i);
+            low[first & 0x0Fu] = static_cast<char>(low[first & 0x0Fu] | 1 << i);
+            high[first >> 4] = static_cast<char>(high[first >> 4] | 1 << i);
         }
     }
-    std::array<char, 16> firstLow, firstHigh;
-    std::array<std::array<char, 16>, RunFilter::kPlaces> later{};
-    std::array<std::size_t, RunFilter::kPlaces> at;
+    std::array<char, 16> low, high;
 };
 
-// The blocks of the search's sweep, with the tables kept in registers.
+// The blocks of the search's sweep, with the tables kept in registers: the filter's
+// places are looked up by the low nibbles of their bytes.
 class CleanSweep {
 public:
-    explicit CleanSweep(const NibbleTables& tables) noexcept
-        : firstLow_(InBothLanes(tables.firstLow)), firstHigh_(InBothLanes(tables.firstHigh)), at_(tables.at)
+    explicit CleanSweep(const RunFilter& filter) noexcept : at_(filter.at)
     {
+        const FirstTables first(filter);
+        firstLow_ = InBothLanes(first.low);
+        firstHigh_ = InBothLanes(first.high);
         for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
-            later_[k] = InBothLanes(tables.later[k]);
+            later_[k] = InBothLanes(filter.lowNibbles[k]);
     }
 
     SweepBits operator()(const char* at) const noexcept
@@ -160,7 +154,7 @@ private:
 
 Skipped SkipClean(const char* text, std::size_t size, const std::array<EncodedRun, 3>& runs) noexcept
 {
-    return SkipCleanLinesWith(CleanSweep(NibbleTables(RunFilter(runs))), TakeLinesAvx2, text, size, runs);
+    return SkipCleanLinesWith(CleanSweep(RunFilter(runs)), TakeLinesAvx2, text, size, runs);
 }
 
 // The first characters that may open something, as a nibble lookup.

@@ -40,9 +40,9 @@ std::size_t FindEnds(const char* data, std::size_t size, std::uint32_t* ends, st
 
 // The sweep looks each byte up in a table of 128 (the top bit of a byte, which the
 // lookup ignores, makes it alien by itself): 0x80 for an alien byte, and for a run's
-// first character that run's bit. At each of the filter's places, a table of low
-// nibbles gives each run's bit to the bytes that share its character's there, as the
-// AVX2 sweep's do: a run may begin where all share a bit.
+// first character that run's bit. At each of the filter's places, its table of low
+// nibbles, in every lane since the shuffle looks up within lanes, gives each run's bit
+// to the bytes that share its character's there: a run may begin where all share a bit.
 struct WideTables {
     static constexpr char kAlien = static_cast<char>(0x80);
     explicit WideTables(const RunFilter& filter) noexcept : at(filter.at)
@@ -52,15 +52,13 @@ struct WideTables {
         for (std::size_t i = 0; i < 3; ++i) {
             char& first = classes[static_cast<unsigned char>(filter.first[i]) & 0x7F];
             first = static_cast<char>(first | 1 << i);
-            for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
-                for (std::size_t lane = 0; lane < 64; lane += 16) { // the shuffle looks up within lanes
-                    char& low = later[k][lane + (static_cast<unsigned char>(filter.chars[k][i]) & 0x0F)];
-                    low = static_cast<char>(low | 1 << i);
-                }
         }
+        for (std::size_t k = 0; k < RunFilter::kPlaces; ++k)
+            for (std::size_t lane = 0; lane < 64; lane += 16)
+                std::copy(filter.lowNibbles[k].begin(), filter.lowNibbles[k].end(), later[k].begin() + lane);
     }
     alignas(64) std::array<char, 128> classes{};
-    alignas(64) std::array<std::array<char, 64>, RunFilter::kPlaces> later{};
+    alignas(64) std::array<std::array<char, 64>, RunFilter::kPlaces> later;
     std::array<std::size_t, RunFilter::kPlaces> at;
 };
 

@@ -397,13 +397,19 @@ struct RunFilter {
         }
         for (std::size_t i = 0; i < 3; ++i) {
             first[i] = runs[i].chars[0];
-            for (std::size_t k = 0; k < kPlaces; ++k)
+            for (std::size_t k = 0; k < kPlaces; ++k) {
                 chars[k][i] = runs[i].chars[at[k]];
+                char& bits = lowNibbles[k][static_cast<unsigned char>(chars[k][i]) & 0x0Fu];
+                bits = static_cast<char>(bits | 1 << i);
+            }
         }
     }
     char first[3];
     std::array<std::size_t, kPlaces> at;             // the places, in bytes on
     std::array<std::array<char, 3>, kPlaces> chars; // the runs' characters there
+    // For each place, the bit of each run whose character there has that low nibble: the
+    // table the wide sweeps look a place's byte up in.
+    std::array<std::array<char, 16>, kPlaces> lowNibbles{};
 };
 static_assert(RunFilter::kFurthest + 64 + 32 <= kReadSlack, "a sweep reads its filter's characters past the bytes given");
 
@@ -545,12 +551,6 @@ struct Stretch {
 };
 static_assert(kMostBlocks * 64 <= 0xFFFF);
 
-// Takes the whole blocks from `sweep.at` to `end`: first the blocks, noting where their
-// lines end, their candidates and how many alien bytes they hold; then the candidates,
-// up to the first that holds a run; then the lines before it, as far as each is clean.
-// Its alien bytes must be those the ends of the lines taken hold. True when it took
-// them all. Otherwise the sweep stands after the last line taken, and `troubled` is the
-// block that the careful look must take in.
 // How many of the `count` lines that end at `ends` (offsets from `from`), the first of
 // them beginning at `start`, are clean one after the other as AliensOfCleanLine tells;
 // adds the alien bytes their ends hold to `held`.
@@ -571,6 +571,12 @@ inline std::size_t TakeLines(const char* text, std::size_t from, const std::uint
 using LinesTaker = std::size_t (*)(const char*, std::size_t, const std::uint16_t*, std::size_t, std::size_t,
                                    std::size_t&) noexcept;
 
+// Takes the whole blocks from `sweep.at` to `end`: first the blocks, noting where their
+// lines end, their candidates and how many alien bytes they hold; then the candidates,
+// up to the first that holds a run; then the lines before it, as far as each is clean.
+// Its alien bytes must be those the ends of the lines taken hold. True when it took
+// them all. Otherwise the sweep stands after the last line taken, and `troubled` is the
+// block that the careful look must take in.
 template <class Load>
 inline bool TakeStretch(const Load& load, LinesTaker takeLines, const char* text, std::size_t size,
                         const std::array<EncodedRun, 3>& runs, Sweep& sweep, std::size_t end, std::size_t& troubled,

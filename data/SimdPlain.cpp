@@ -18,7 +18,7 @@ static_assert(std::endian::native == std::endian::little);
 
 // The filter's places a plain sweep compares, the first ones: each costs it a compare
 // for each run, where a wider sweep looks all up at once.
-constexpr std::size_t kPlaces = 2;
+constexpr std::size_t kComparedPlaces = 2;
 
 #if defined(__SSE2__)
 std::uint64_t Bits(__m128i mask, unsigned shift) noexcept
@@ -67,12 +67,12 @@ SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
         __m128i inside = lfs;
         for (const Range range : kAlphabetRanges)
             inside = _mm_or_si128(inside, InRange(bytes, range.first, range.last));
-        __m128i later[kPlaces], candidates = _mm_setzero_si128();
-        for (std::size_t k = 0; k < kPlaces; ++k)
+        __m128i later[kComparedPlaces], candidates = _mm_setzero_si128();
+        for (std::size_t k = 0; k < kComparedPlaces; ++k)
             later[k] = Load16(from + filter.at[k]);
         for (std::size_t i = 0; i < 3; ++i) {
             __m128i run = Is(bytes, filter.first[i]);
-            for (std::size_t k = 0; k < kPlaces; ++k)
+            for (std::size_t k = 0; k < kComparedPlaces; ++k)
                 run = _mm_and_si128(run, Is(later[k], filter.chars[k][i]));
             candidates = _mm_or_si128(candidates, run);
         }
@@ -103,7 +103,7 @@ SweepBits LoadSweep(const char* at, const RunFilter& filter) noexcept
         bool candidate = false;
         for (std::size_t run = 0; run < 3; ++run) {
             bool all = at[i] == filter.first[run];
-            for (std::size_t k = 0; k < kPlaces; ++k)
+            for (std::size_t k = 0; k < kComparedPlaces; ++k)
                 all = all && at[i + filter.at[k]] == filter.chars[k][run];
             candidate |= all;
         }

@@ -191,9 +191,12 @@ TEST_P(CleanLines, ArePassedOverUnlessTheyNeedALook)
 // stretches, among lines it looks at eight at a time.
 void ExpectStopsAtItOrPassesAfterMany(const std::string& line, bool needsLook, std::size_t shifts = 64)
 {
-    std::string many;
-    for (std::size_t i = 0; i < 400; ++i)
-        many += EncodeLine("*C15.06 " + std::string(i % 50, 'x')) + (i % 2 ? "\r\n" : "\n");
+    static const std::string many = [] {
+        std::string lines;
+        for (std::size_t i = 0; i < 400; ++i)
+            lines += EncodeLine("*C15.06 " + std::string(i % 50, 'x')) + (i % 2 ? "\r\n" : "\n");
+        return lines;
+    }();
     for (std::size_t shift = 0; shift < 64; shift += 64 / shifts) {
         const std::size_t shortLines = shift % 4, groups = shift / 4;
         std::string before = many;
